@@ -1,0 +1,40 @@
+"""Runs the built min-removals executable the way a user meets it."""
+
+import os
+import subprocess
+import unittest
+
+EXE = os.environ["MIN_REMOVALS"]
+SANITIZED = os.environ.get("MIN_REMOVALS_SANITIZED") == "1"
+
+
+class Result:
+    def __init__(self, stdout: bytes, stderr: bytes, status: int):
+        self.stdout = stdout.decode("latin-1")
+        self.stderr = stderr.decode("latin-1")
+        self.status = status
+
+    def __repr__(self):
+        return f"status={self.status} stdout={self.stdout!r} stderr={self.stderr!r}"
+
+
+def run(stdin: bytes | str, args=(), timeout=60, **popen) -> Result:
+    if isinstance(stdin, str):
+        stdin = stdin.encode()
+    done = subprocess.run([EXE, *args], input=stdin, capture_output=True, timeout=timeout, **popen)
+    return Result(done.stdout, done.stderr, done.returncode)
+
+
+class ProgramTest(unittest.TestCase):
+    def assertAnswers(self, result: Result, answers: list[int]):
+        """A clean run: exactly these answer lines, nothing on stderr, status 0."""
+        self.assertEqual(result.stdout, "".join(f"{a}\n" for a in answers), result)
+        self.assertEqual(result.stderr, "", result)
+        self.assertEqual(result.status, 0, result)
+
+    def assertRefused(self, result: Result, answers: list[int], diagnostic: str = ""):
+        """A refused run: the answers before the fault, one diagnostic line, status 1."""
+        self.assertEqual(result.stdout, "".join(f"{a}\n" for a in answers), result)
+        self.assertEqual(result.status, 1, result)
+        self.assertRegex(result.stderr, r"\Amin-removals: [^\n]+\n\Z", result)
+        self.assertIn(diagnostic, result.stderr, result)
