@@ -79,8 +79,8 @@ int main()
         char where[96] = "";
         std::size_t used = 0;
         if (problem != end_of_input) {
-            used = static_cast<std::size_t>(std::snprintf(
-                where, sizeof where, "line %lld: ", static_cast<long long>(line)));
+            used = static_cast<std::size_t>(
+                std::snprintf(where, sizeof where, "line %lld: ", static_cast<long long>(line)));
         }
         if (case_number == 0) {
             std::snprintf(where + used, sizeof where - used, "test count");
