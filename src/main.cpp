@@ -11,26 +11,32 @@
 // "min-removals: line L: WHERE: PROBLEM" goes to standard error, exit status 1.
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <iostream>
 #include <limits>
 #include <map>
+#include <memory_resource>
 #include <new>
+#include <vector>
 
 int main()
 {
     using Traits = std::char_traits<char>;
     constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
     constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t reserve_limit = 1 << 24; // values; 64 MiB of address space
 
-    // The stream buffer is inspected directly: its sgetc() looks at the next
-    // character without the sentry that every istream member builds, which
-    // would flush the tied std::cout on each call.
+    // Whitespace is skipped by `read` below, straight on the stream buffer:
+    // its sbumpc() and sgetc() go without the sentry that istream members
+    // build, which would flush the tied std::cout on every call. Extraction
+    // then starts right at a token and need not look for whitespace again.
     std::streambuf& input = *std::cin.rdbuf();
+    std::cin.unsetf(std::ios_base::skipws);
 
     // Where reading stands, for diagnostics only.
     std::int64_t line = 1;
@@ -46,18 +52,19 @@ int main()
     // to the next whitespace, so "12abc" or "1.5" are refused whole rather
     // than read as 12 or 1. Returns nullptr on success, otherwise the problem.
     const auto read = [&](std::int32_t& out) -> const char* {
-        // Skip the whitespace here, not in operator>>, so that the end of the
-        // input is told apart from a token that fails to parse (a lone "-").
-        int c = input.sgetc();
+        // Skipping here rather than in the extraction also tells the end of
+        // the input apart from a token that fails to parse (a lone "-").
+        int c = input.sbumpc();
         while (is_space(c)) {
             if (c == '\n') {
                 ++line;
             }
-            c = input.snextc();
+            c = input.sbumpc();
         }
         if (Traits::eq_int_type(c, Traits::eof())) {
             return end_of_input;
         }
+        input.sungetc(); // the token's first character, back for the extraction
         if (!(std::cin >> out)) {
             // A failed extraction stores the nearest limit when the number is
             // too large in magnitude, and 0 when there was no number at all.
@@ -108,8 +115,15 @@ int main()
             ++case_number;
             value_number = 0;
 
+            // Everything this test case holds comes from one arena, released
+            // with it at the end of the iteration: allocation is a pointer
+            // bump, tree nodes lie side by side, and small test cases never
+            // reach the heap at all.
+            std::array<std::byte, 4096> first_block;
+            std::pmr::monotonic_buffer_resource arena(first_block.data(), first_block.size());
+
             // How often each value has occurred in this test case.
-            std::map<std::int32_t, std::int32_t> tally;
+            std::pmr::map<std::int32_t, std::int32_t> tally(&arena);
 
             std::int32_t count = 0;
             if (const char* problem = read(count)) {
@@ -119,10 +133,12 @@ int main()
                 return report("must not be negative");
             }
 
-            // The values, in input order. A deque grows with the values
-            // actually read, so a huge claimed count costs nothing until its
-            // values arrive, and growing never copies what is already held.
-            std::deque<std::int32_t> values;
+            // The values, in input order. The reservation only sets address
+            // space aside: pages are touched as values arrive, so a huge
+            // claimed count with few values behind it costs next to nothing.
+            // Past the limit the buffer grows with the values read.
+            std::pmr::vector<std::int32_t> values(&arena);
+            values.reserve(static_cast<std::size_t>(std::min(count, reserve_limit)));
             while (value_number < count) {
                 ++value_number;
                 std::int32_t& value = values.emplace_back();

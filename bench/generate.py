@@ -1,0 +1,63 @@
+"""Writes the benchmark's inputs, each from a fixed seed, so that every run
+measures the same bytes.
+
+    python3 bench/generate.py DIR [--scale S]
+
+--scale divides every size (the smoke run uses a large S for tiny inputs)."""
+
+import argparse
+import os
+import random
+
+INT32 = (-(2**31), 2**31 - 1)
+
+
+def one_case(values):
+    return f"1\n{len(values)}\n" + " ".join(map(str, values)) + "\n"
+
+
+def distinct(rng, n):
+    return rng.sample(range(INT32[0], INT32[1] + 1), n)
+
+
+def shapes(scale: int):
+    """(name, description, seed, builder) for every input of the benchmark."""
+    def size(n):
+        return max(1, n // scale)
+
+    def spread(rng):  # (a) nearly all distinct
+        return one_case([rng.randint(*INT32) for _ in range(size(500_000))])
+
+    def few_distinct(rng):  # (b) heavy repetition
+        pool = distinct(rng, 100)
+        return one_case([rng.choice(pool) for _ in range(size(2_000_000))])
+
+    def many_cases(rng):  # (c) many small test cases
+        cases = size(100_000)
+        lines = [f"{cases}\n"]
+        for _ in range(cases):
+            lines.append("10\n" + " ".join(str(rng.randint(-1000, 1000)) for _ in range(10)) + "\n")
+        return "".join(lines)
+
+    yield "a", "one test case, 500,000 values over the whole 32-bit range", 1, spread
+    yield "b", "one test case, 2,000,000 values from 100 distinct values", 2, few_distinct
+    yield "c", "100,000 test cases of 10 values", 3, many_cases
+    for k, n in enumerate([125_000, 250_000, 500_000, 1_000_000, 2_000_000]):
+        yield f"d{n // 1000}k", f"one test case, {n:,} distinct values", 10 + k, \
+            lambda rng, n=n: one_case(distinct(rng, size(n)))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("dir")
+    parser.add_argument("--scale", type=int, default=1)
+    args = parser.parse_args()
+    os.makedirs(args.dir, exist_ok=True)
+    for name, _, seed, build in shapes(args.scale):
+        path = os.path.join(args.dir, f"{name}.txt")
+        with open(path, "w") as out:
+            out.write(build(random.Random(seed)))
+
+
+if __name__ == "__main__":
+    main()
