@@ -39,11 +39,11 @@ def shapes(scale: int):
             lines.append("10\n" + " ".join(str(rng.randint(-1000, 1000)) for _ in range(10)) + "\n")
         return "".join(lines)
 
-    yield "a", "one test case, 500,000 values over the whole 32-bit range", 1, spread
-    yield "b", "one test case, 2,000,000 values from 100 distinct values", 2, few_distinct
-    yield "c", "100,000 test cases of 10 values", 3, many_cases
+    yield "a", f"one test case, {size(500_000):,} values over the whole 32-bit range", 1, spread
+    yield "b", f"one test case, {size(2_000_000):,} values from 100 distinct values", 2, few_distinct
+    yield "c", f"{size(100_000):,} test cases of 10 values", 3, many_cases
     for k, n in enumerate([125_000, 250_000, 500_000, 1_000_000, 2_000_000]):
-        yield f"d{n // 1000}k", f"one test case, {n:,} distinct values", 10 + k, \
+        yield f"d{n // 1000}k", f"one test case, {size(n):,} distinct values", 10 + k, \
             lambda rng, n=n: one_case(distinct(rng, size(n)))
 
 

@@ -8,7 +8,8 @@
 // been read. Nothing after the last test case is read.
 //
 // Malformed input stops the run: the answers before it stay written, one line
-// "min-removals: line L: WHERE: PROBLEM" goes to standard error, exit status 1.
+// "min-removals: line L: WHERE: PROBLEM" goes to standard error (without the
+// line when the input ends too early), and the exit status is 1.
 
 #include <algorithm>
 #include <array>
