@@ -84,22 +84,19 @@ int main()
     // Says what was wrong and where, on one line of standard error. The line
     // is left out at the end of the input, where it would only count lines.
     const auto report = [&](const char* problem) {
-        char where[96] = "";
-        std::size_t used = 0;
+        char at_line[32] = "";
         if (problem != end_of_input) {
-            used = static_cast<std::size_t>(
-                std::snprintf(where, sizeof where, "line %lld: ", static_cast<long long>(line)));
+            std::snprintf(at_line, sizeof at_line, "line %lld: ", static_cast<long long>(line));
         }
         if (case_number == 0) {
-            std::snprintf(where + used, sizeof where - used, "test count");
+            std::fprintf(stderr, "min-removals: %stest count: %s\n", at_line, problem);
         } else if (value_number == 0) {
-            std::snprintf(where + used, sizeof where - used, "test case %ld: value count",
-                          static_cast<long>(case_number));
+            std::fprintf(stderr, "min-removals: %stest case %ld: value count: %s\n", at_line,
+                         static_cast<long>(case_number), problem);
         } else {
-            std::snprintf(where + used, sizeof where - used, "test case %ld: value %ld",
-                          static_cast<long>(case_number), static_cast<long>(value_number));
+            std::fprintf(stderr, "min-removals: %stest case %ld: value %ld: %s\n", at_line,
+                         static_cast<long>(case_number), static_cast<long>(value_number), problem);
         }
-        std::fprintf(stderr, "min-removals: %s: %s\n", where, problem);
         return 1;
     };
 
