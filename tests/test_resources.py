@@ -47,17 +47,18 @@ class Resources(ProgramTest):
         self.assertLess(peak, 80 * MIB)
 
     def test_unwritable_output_is_an_error(self):
-        cases = [
-            ("full disk", {"stdout": open("/dev/full", "wb")}, "No space left on device"),
-            ("closed output", {"stdout": subprocess.DEVNULL, "preexec_fn": lambda: os.close(1)},
-             "Bad file descriptor"),
-        ]
-        for what, streams, reason in cases:
-            with self.subTest(what):
-                done = subprocess.run([EXE], input=b"2\n1 5\n1 6\n", stderr=subprocess.PIPE, timeout=60, **streams)
-                self.assertEqual(done.returncode, 1)
-                self.assertEqual(done.stderr.decode(), f"min-removals: write error: {reason}\n")
-
+        with open("/dev/full", "wb") as full:
+            cases = [
+                ("full disk", {"stdout": full}, "No space left on device"),
+                ("closed output", {"stdout": subprocess.DEVNULL, "preexec_fn": lambda: os.close(1)},
+                 "Bad file descriptor"),
+            ]
+            for what, streams, reason in cases:
+                with self.subTest(what):
+                    done = subprocess.run([EXE], input=b"2\n1 5\n1 6\n", stderr=subprocess.PIPE, timeout=60,
+                                          **streams)
+                    self.assertEqual(done.returncode, 1)
+                    self.assertEqual(done.stderr.decode(), f"min-removals: write error: {reason}\n")
 
 if __name__ == "__main__":
     unittest.main()
