@@ -151,6 +151,7 @@ int main()
                 top = std::max(top, times);
             }
 
+            // A full disk or a closed output must not pass as success.
             errno = 0;
             std::cout << count - top << '\n' << std::flush;
             if (!std::cout) {
