@@ -47,17 +47,24 @@ def shapes(scale: int):
             lambda rng, n=n: one_case(distinct(rng, size(n)))
 
 
+def write_inputs(directory: str, scale: int = 1) -> dict[str, tuple[str, str]]:
+    """Writes every input into `directory`; returns {name: (description, path)}."""
+    os.makedirs(directory, exist_ok=True)
+    written = {}
+    for name, what, seed, build in shapes(scale):
+        path = os.path.join(directory, f"{name}.txt")
+        with open(path, "w") as out:
+            out.write(build(random.Random(seed)))
+        written[name] = (what, path)
+    return written
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("dir")
     parser.add_argument("--scale", type=int, default=1)
     args = parser.parse_args()
-    os.makedirs(args.dir, exist_ok=True)
-    for name, _, seed, build in shapes(args.scale):
-        path = os.path.join(args.dir, f"{name}.txt")
-        with open(path, "w") as out:
-            out.write(build(random.Random(seed)))
-
+    write_inputs(args.dir, args.scale)
 
 if __name__ == "__main__":
     main()

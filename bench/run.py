@@ -155,8 +155,7 @@ def main():
     build()
     data = os.path.join(BUILD, "data" if scale == 1 else f"data-scale{scale}")
     print(f"bench: writing inputs to {data}", flush=True)
-    sh(sys.executable, os.path.join(ROOT, "bench", "generate.py"), data, "--scale", str(scale))
-    shapes = {name: (what, os.path.join(data, f"{name}.txt")) for name, what, _, _ in generate.shapes(scale)}
+    shapes = generate.write_inputs(data, scale)
     cmds = peers()
     for _, path in shapes.values():
         check_agreement(cmds, path)

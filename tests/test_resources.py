@@ -60,5 +60,6 @@ class Resources(ProgramTest):
                     self.assertEqual(done.returncode, 1)
                     self.assertEqual(done.stderr.decode(), f"min-removals: write error: {reason}\n")
 
+
 if __name__ == "__main__":
     unittest.main()
