@@ -1,15 +1,16 @@
 // min-removals: for each test case on standard input, print the fewest values
 // to remove so that all remaining values are equal.
 //
-// Input: a test count T, then T test cases, each a value count n followed by
-// n values; all are 32-bit signed decimal integers separated by whitespace.
+// Input: the test count T, then T test cases, each the value count n followed
+// by n values; all are 32-bit signed decimal integers separated by whitespace.
 // Output: one line per test case, n minus the highest number of times any one
 // value occurs, written and flushed as soon as the test case's last value has
-// been read. Nothing after the last test case is read.
+// been read. Nothing after the last test case is interpreted.
 //
 // Malformed input stops the run: the answers before it stay written, one line
-// "min-removals: line L: WHERE: PROBLEM" goes to standard error (without the
-// line when the input ends too early), and the exit status is 1.
+// "min-removals: line L: WHERE: PROBLEM: 'TOKEN'" goes to standard error, and
+// the exit status is 1. A failed read or write is reported the same way, as
+// "min-removals: read error: REASON" or "min-removals: write error: REASON".
 
 #include <algorithm>
 #include <array>
@@ -18,43 +19,58 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <iostream>
-#include <limits>
 #include <map>
 #include <memory_resource>
 #include <new>
-#include <vector>
 
 int main()
 {
     using Traits = std::char_traits<char>;
-    constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
-    constexpr std::int32_t reserve_limit = 1 << 24; // values; 64 MiB of address space
 
-    // Whitespace is skipped by `read` below, straight on the stream buffer:
-    // its sbumpc() and sgetc() go without the sentry that istream members
-    // build, which would flush the tied std::cout on every call. Extraction
-    // then starts right at a token and need not look for whitespace again.
+    // Tokens are scanned straight off the stream buffer, one sbumpc() per
+    // byte: no sentry per call, and every byte of a token passes through here
+    // so that a message can show it. The streams keep their defaults: synced
+    // with C stdio, std::cin tied to std::cout, buffering untouched.
     std::streambuf& input = *std::cin.rdbuf();
-    std::cin.unsetf(std::ios_base::skipws);
 
-    // Where reading stands, for diagnostics only.
+    // Where reading stands, for diagnostics.
     std::int64_t line = 1;
     std::int32_t case_number = 0;  // 1-based; 0 while the test count is read
     std::int32_t value_number = 0; // 1-based; 0 while a value count is read
 
+    // The token last read: its length, and as many of its bytes as a message shows.
+    std::array<char, 32> token_start{};
+    std::size_t token_length = 0;
+
+    // Problems with the input. The pointers double as tags for `report_and_return_status`.
     const char* const end_of_input = "unexpected end of input";
+    const char* const read_failed = "read error";
+    const char* const not_decimal = "not a decimal integer";
+    const char* const out_of_range = "number out of the 32-bit signed range";
+    const char* const negative = "must not be negative";
+    int read_errno = 0; // the reason for `read_failed`
 
     // The C locale's whitespace: space, \t, \n, \v, \f, \r.
     const auto is_space = [](int c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
 
-    // Reads the next token into `out` by formatted extraction. A token runs
-    // to the next whitespace, so "12abc" or "1.5" are refused whole rather
-    // than read as 12 or 1. Returns nullptr on success, otherwise the problem.
+    // The stream buffer reports the end of the input and a failed read alike;
+    // the C standard input's error indicator tells them apart. (The streams
+    // are synced with C stdio, so every byte comes through stdin.)
+    const auto end_or_failure = [&]() -> const char* {
+        if (std::ferror(stdin) != 0) {
+            read_errno = errno;
+            return read_failed;
+        }
+        return end_of_input;
+    };
+
+    // Reads the next token into `out`: an optional sign and decimal digits,
+    // in the 32-bit signed range. A token runs to the next whitespace, so
+    // "12abc" or "1.5" are refused whole rather than read as 12 or 1. Returns
+    // nullptr on success, otherwise the problem.
     const auto read = [&](std::int32_t& out) -> const char* {
-        // Skipping here rather than in the extraction also tells the end of
-        // the input apart from a token that fails to parse (a lone "-").
         int c = input.sbumpc();
         while (is_space(c)) {
             if (c == '\n') {
@@ -62,54 +78,114 @@ int main()
             }
             c = input.sbumpc();
         }
-        if (Traits::eq_int_type(c, Traits::eof())) {
-            return end_of_input;
+        if (c == Traits::eof()) {
+            return end_or_failure();
         }
-        input.sungetc(); // the token's first character, back for the extraction
-        if (!(std::cin >> out)) {
-            // A failed extraction stores the nearest limit when the number is
-            // too large in magnitude, and 0 when there was no number at all.
-            return out == lowest || out == highest ? "number out of the 32-bit signed range"
-                                                   : "not a decimal integer";
+
+        constexpr std::int64_t beyond = std::int64_t{1} << 31; // |lowest|; more is out of range anyway
+        token_length = 0;
+        const bool minus = c == '-';
+        bool digits = false;
+        bool junk = false;
+        std::int64_t magnitude = 0;
+        if (c == '-' || c == '+') {
+            token_start[token_length++] = static_cast<char>(c);
+            c = input.sbumpc();
         }
-        // The character after the token was already looked at by the
-        // extraction, so this never waits for more input.
-        c = input.sgetc();
-        if (!Traits::eq_int_type(c, Traits::eof()) && !is_space(c)) {
-            return "not a decimal integer";
+        while (c != Traits::eof() && !is_space(c)) {
+            if (token_length < token_start.size()) {
+                token_start[token_length] = static_cast<char>(c);
+            }
+            ++token_length;
+            if (c >= '0' && c <= '9') {
+                digits = true;
+                magnitude = std::min(magnitude * 10 + (c - '0'), beyond + 1);
+            } else {
+                junk = true;
+            }
+            c = input.sbumpc();
         }
+        if (c == Traits::eof()) {
+            // A failed read must not pass for the end of a token.
+            if (std::ferror(stdin) != 0) {
+                return end_or_failure();
+            }
+        } else {
+            // The whitespace after the token goes back: a file's read position
+            // stays just after the last token, and a newline is counted once.
+            input.sungetc();
+        }
+
+        if (junk || !digits) {
+            return not_decimal;
+        }
+        if (magnitude > (minus ? beyond : beyond - 1)) {
+            return out_of_range;
+        }
+        out = static_cast<std::int32_t>(minus ? -magnitude : magnitude);
         return nullptr;
     };
 
-    // Says what was wrong and where, on one line of standard error. The line
-    // is left out at the end of the input, where it would only count lines.
-    const auto report = [&](const char* problem) {
-        char at_line[32] = "";
-        if (problem != end_of_input) {
-            std::snprintf(at_line, sizeof at_line, "line %lld: ", static_cast<long long>(line));
-        }
-        if (case_number == 0) {
-            std::fprintf(stderr, "min-removals: %stest count: %s\n", at_line, problem);
-        } else if (value_number == 0) {
-            std::fprintf(stderr, "min-removals: %stest case %ld: value count: %s\n", at_line,
-                         static_cast<long>(case_number), problem);
-        } else {
-            std::fprintf(stderr, "min-removals: %stest case %ld: value %ld: %s\n", at_line,
-                         static_cast<long>(case_number), static_cast<long>(value_number), problem);
-        }
+    // Reports a failed read or write of a standard stream; returns the exit status.
+    const auto report_io_error = [](const char* what, int error) {
+        std::fprintf(stderr, "min-removals: %s%s%s\n", what, error != 0 ? ": " : "",
+                     error != 0 ? std::strerror(error) : "");
         return 1;
     };
 
-    std::int32_t tests = 0;
-    if (const char* problem = read(tests)) {
-        return report(problem);
+    // Writes the one diagnostic line for `problem`, saying where it arose;
+    // returns the exit status for it. The line number is left out at the end
+    // of the input, where it would only count lines. No heap memory is
+    // needed, so this works when memory has run out too.
+    const auto report_and_return_status = [&](const char* problem) {
+        if (problem == read_failed) {
+            return report_io_error(read_failed, read_errno);
+        }
+        char at_line[32] = "";
+        char where[64] = "test count";
+        char quoted[4 * token_start.size() + 8] = ""; // every byte escaped, quotes, ellipsis
+        if (problem != end_of_input) {
+            std::snprintf(at_line, sizeof at_line, "line %lld: ", static_cast<long long>(line));
+
+            // The token, quoted; bytes that are not printable ASCII are
+            // escaped, so that none reaches the user's terminal raw.
+            char* out = quoted;
+            *out++ = ':';
+            *out++ = ' ';
+            *out++ = '\'';
+            for (std::size_t i = 0; i < std::min(token_length, token_start.size()); ++i) {
+                const auto byte = static_cast<unsigned char>(token_start[i]);
+                if (byte == '\'' || byte == '\\') {
+                    *out++ = '\\';
+                    *out++ = static_cast<char>(byte);
+                } else if (byte >= 0x20 && byte < 0x7f) {
+                    *out++ = static_cast<char>(byte);
+                } else {
+                    out += std::snprintf(out, 5, "\\x%02x", static_cast<unsigned>(byte));
+                }
+            }
+            std::strcpy(out, token_length > token_start.size() ? "'..." : "'");
+        }
+        if (case_number != 0 && value_number == 0) {
+            std::snprintf(where, sizeof where, "test case %ld: value count", static_cast<long>(case_number));
+        } else if (case_number != 0) {
+            std::snprintf(where, sizeof where, "test case %ld: value %ld", static_cast<long>(case_number),
+                          static_cast<long>(value_number));
+        }
+        std::fprintf(stderr, "min-removals: %s%s: %s%s\n", at_line, where, problem, quoted);
+        return 1;
+    };
+
+    std::int32_t test_count = 0;
+    if (const char* problem = read(test_count)) {
+        return report_and_return_status(problem);
     }
-    if (tests < 0) {
-        return report("must not be negative");
+    if (test_count < 0) {
+        return report_and_return_status(negative);
     }
 
     try {
-        while (case_number < tests) {
+        while (case_number < test_count) {
             ++case_number;
             value_number = 0;
 
@@ -123,26 +199,25 @@ int main()
             // How often each value has occurred in this test case.
             std::pmr::map<std::int32_t, std::int32_t> tally(&arena);
 
-            std::int32_t count = 0;
-            if (const char* problem = read(count)) {
-                return report(problem);
+            std::int32_t value_count = 0;
+            if (const char* problem = read(value_count)) {
+                return report_and_return_status(problem);
             }
-            if (count < 0) {
-                return report("must not be negative");
+            if (value_count < 0) {
+                return report_and_return_status(negative);
             }
 
-            // The values, in input order. The reservation only sets address
-            // space aside: pages are touched as values arrive, so a huge
-            // claimed count with few values behind it costs next to nothing.
-            // Past the limit the buffer grows with the values read.
-            std::pmr::vector<std::int32_t> values(&arena);
-            values.reserve(static_cast<std::size_t>(std::min(count, reserve_limit)));
-            while (value_number < count) {
+            // The values, in input order, in blocks that are never moved: the
+            // buffer grows with the values that arrive, whatever the value
+            // count claims, and growing it never copies or keeps a second copy.
+            std::pmr::deque<std::int32_t> values(&arena);
+            while (value_number < value_count) {
                 ++value_number;
-                std::int32_t& value = values.emplace_back();
+                std::int32_t value = 0;
                 if (const char* problem = read(value)) {
-                    return report(problem);
+                    return report_and_return_status(problem);
                 }
+                values.push_back(value);
                 ++tally[value];
             }
 
@@ -151,14 +226,12 @@ int main()
                 top = std::max(top, times);
             }
 
-            // A full disk or a closed output must not pass as success.
+            // Checked after every answer: a full disk or a closed output must
+            // not pass as success, and the run stops at the first failure.
             errno = 0;
-            std::cout << count - top << '\n' << std::flush;
+            std::cout << value_count - top << '\n' << std::flush;
             if (!std::cout) {
-                const int error = errno;
-                std::fprintf(stderr, "min-removals: write error%s%s\n", error != 0 ? ": " : "",
-                             error != 0 ? std::strerror(error) : "");
-                return 1;
+                return report_io_error("write error", errno);
             }
         }
     } catch (const std::bad_alloc&) {

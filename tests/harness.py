@@ -32,9 +32,8 @@ class ProgramTest(unittest.TestCase):
         self.assertEqual(result.stderr, "", result)
         self.assertEqual(result.status, 0, result)
 
-    def assertRefused(self, result: Result, answers: list[int], diagnostic: str = ""):
-        """A refused run: the answers before the fault, one diagnostic line, status 1."""
+    def assertRefused(self, result: Result, answers: list[int], diagnostic: str):
+        """A refused run: the answers before the fault, exactly this diagnostic line, status 1."""
         self.assertEqual(result.stdout, "".join(f"{a}\n" for a in answers), result)
+        self.assertEqual(result.stderr, diagnostic + "\n", result)
         self.assertEqual(result.status, 1, result)
-        self.assertRegex(result.stderr, r"\Amin-removals: [^\n]+\n\Z", result)
-        self.assertIn(diagnostic, result.stderr, result)

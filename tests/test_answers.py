@@ -2,7 +2,7 @@
 
 import unittest
 
-from harness import ProgramTest, run
+from harness import SANITIZED, ProgramTest, run
 
 # (what it shows, input, expected answers)
 CASES = [
@@ -46,6 +46,18 @@ class WellFormed(ProgramTest):
         values = [v % 1000 for v in range(199_000)] + [7] * 1000
         stdin = f"2\n{len(values)}\n{' '.join(map(str, values))}\n3\n1 2 3\n"
         self.assertAnswers(run(stdin), [len(values) - 1199, 2])
+
+    def test_a_value_occurring_more_than_65536_times(self):
+        # Counts that wrapped at 16 bits would make 5 (70,000 times) lose to 6 (9,000 times).
+        stdin = "1\n79000\n" + "5 " * 70_000 + "6 " * 9_000 + "\n"
+        self.assertAnswers(run(stdin), [9_000])
+
+    @unittest.skipIf(SANITIZED, "34 MB of input is slow under the sanitizers; the release suite runs it")
+    def test_a_test_case_of_more_than_2_pow_24_values(self):
+        # 1000 twos first, then 2^24 ones: an answer of 1000 needs every one counted.
+        n = 2**24 + 1000
+        stdin = b"1\n%d\n" % n + b"2 " * 1000 + b"1 " * 2**24 + b"\n"
+        self.assertAnswers(run(stdin, timeout=240), [1000])
 
     def test_many_test_cases(self):
         cases = [[c % 7, c % 7, c] for c in range(20_000)]

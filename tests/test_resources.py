@@ -1,4 +1,4 @@
-"""Running out of memory, a huge claimed count, and output that cannot be written."""
+"""Running out of memory, and a huge claimed count with few values behind it."""
 
 import os
 import resource
@@ -23,19 +23,22 @@ def run_measured(stdin: bytes):
     return stdout, stderr, proc.returncode, usage.ru_maxrss * 1024
 
 
+def limit_address_space(limit=64 * MIB):
+    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+
 class Resources(ProgramTest):
     @unittest.skipIf(SANITIZED, "the sanitizers reserve far more address space than the limit")
     def test_out_of_memory_ends_cleanly(self):
-        limit = 64 * MIB
         distinct = 3_000_000  # far more tree nodes than fit under the limit
         stdin = f"2\n3 1 2 2\n{distinct}\n".encode() + " ".join(map(str, range(distinct))).encode() + b"\n"
-
-        def limit_address_space():
-            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
-
         result = run(stdin, preexec_fn=limit_address_space)
-        self.assertRefused(result, [1])
-        self.assertEqual(result.stderr, "min-removals: test case 2: out of memory\n")
+        self.assertRefused(result, [1], "min-removals: test case 2: out of memory")
+
+    @unittest.skipIf(SANITIZED, "the sanitizers reserve far more address space than the limit")
+    def test_claimed_count_sets_no_address_space_aside(self):
+        result = run(b"2\n1 9\n2000000000 1 2 3", preexec_fn=limit_address_space)
+        self.assertRefused(result, [0], "min-removals: test case 2: value 4: unexpected end of input")
 
     def test_claimed_count_costs_nothing_until_values_arrive(self):
         stdout, stderr, status, peak = run_measured(b"1 2000000000 1 2")
@@ -45,20 +48,6 @@ class Resources(ProgramTest):
         # Room for the sanitizers' own bookkeeping, and still a hundredth of
         # the 8 GB that a buffer sized by the claim would take.
         self.assertLess(peak, 80 * MIB)
-
-    def test_unwritable_output_is_an_error(self):
-        with open("/dev/full", "wb") as full:
-            cases = [
-                ("full disk", {"stdout": full}, "No space left on device"),
-                ("closed output", {"stdout": subprocess.DEVNULL, "preexec_fn": lambda: os.close(1)},
-                 "Bad file descriptor"),
-            ]
-            for what, streams, reason in cases:
-                with self.subTest(what):
-                    done = subprocess.run([EXE], input=b"2\n1 5\n1 6\n", stderr=subprocess.PIPE, timeout=60,
-                                          **streams)
-                    self.assertEqual(done.returncode, 1)
-                    self.assertEqual(done.stderr.decode(), f"min-removals: write error: {reason}\n")
 
 
 if __name__ == "__main__":

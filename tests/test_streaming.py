@@ -70,7 +70,7 @@ class Streaming(ProgramTest):
         self.assertEqual(self.proc.wait(timeout=WAIT), 1)
         self.assertEqual(self.proc.stdout.read(), b"")
         self.assertEqual(
-            self.proc.stderr.read(), b"min-removals: line 3: test case 2: value 1: not a decimal integer\n"
+            self.proc.stderr.read(), b"min-removals: line 3: test case 2: value 1: not a decimal integer: 'oops'\n"
         )
 
 

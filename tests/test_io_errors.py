@@ -1,0 +1,77 @@
+"""Standard input that cannot be read and standard output that cannot be written."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+from harness import EXE, ProgramTest, Result
+
+
+def run_on_fd(stdin_fd: int, argv=(EXE,), **popen) -> Result:
+    done = subprocess.run(list(argv), stdin=stdin_fd, capture_output=True, timeout=60, **popen)
+    return Result(done.stdout, done.stderr, done.returncode)
+
+
+class ReadErrors(ProgramTest):
+    """A failed read is neither the end of the input nor the end of a token."""
+
+    def test_unreadable_input(self):
+        directory = os.open("/", os.O_RDONLY)
+        self.addCleanup(os.close, directory)
+        cases = [
+            ("a directory", {"stdin_fd": directory}, "Is a directory"),
+            ("a closed standard input", {"stdin_fd": subprocess.DEVNULL, "preexec_fn": lambda: os.close(0)},
+             "Bad file descriptor"),
+        ]
+        for what, how, reason in cases:
+            with self.subTest(what):
+                self.assertRefused(run_on_fd(**how), [], f"min-removals: read error: {reason}")
+
+    def test_token_split_by_a_pause_on_a_non_blocking_pipe(self):
+        # "12" arrives, then the read would block: the token is not 12.
+        reader, writer = os.pipe()
+        self.addCleanup(os.close, writer)
+        self.addCleanup(os.close, reader)
+        os.set_blocking(reader, False)
+        os.write(writer, b"2\n1 5\n2\n12 12")
+        self.assertRefused(run_on_fd(reader), [0], "min-removals: read error: Resource temporarily unavailable")
+
+    @unittest.skipIf(shutil.which("strace") is None, "needs strace to inject the error (Debian: strace)")
+    def test_io_error_inside_a_token(self):
+        # The first read of the FIFO gets "...12"; strace fails the second with EIO.
+        with tempfile.TemporaryDirectory() as tmp:
+            fifo = os.path.join(tmp, "input")
+            os.mkfifo(fifo)
+            reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+            self.addCleanup(os.close, reader)
+            os.set_blocking(reader, True)
+            writer = os.open(fifo, os.O_WRONLY)
+            self.addCleanup(os.close, writer)
+            os.write(writer, b"2\n1 5\n2\n12")
+            strace = ["strace", "-qq", "-o", "/dev/null", "-P", fifo, "-e", "trace=read",
+                      "-e", "inject=read:error=EIO:when=2", EXE]
+            # LeakSanitizer cannot run under a tracer.
+            env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
+            self.assertRefused(run_on_fd(reader, strace, env=env), [0], "min-removals: read error: Input/output error")
+
+
+class WriteErrors(ProgramTest):
+    def test_unwritable_output(self):
+        with open("/dev/full", "wb") as full:
+            cases = [
+                ("full disk", {"stdout": full}, "No space left on device"),
+                ("closed output", {"stdout": subprocess.DEVNULL, "preexec_fn": lambda: os.close(1)},
+                 "Bad file descriptor"),
+            ]
+            for what, streams, reason in cases:
+                with self.subTest(what):
+                    done = subprocess.run([EXE], input=b"2\n1 5\n1 6\n", stderr=subprocess.PIPE, timeout=60,
+                                          **streams)
+                    self.assertEqual(done.returncode, 1)
+                    self.assertEqual(done.stderr.decode(), f"min-removals: write error: {reason}\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
