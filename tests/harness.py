@@ -25,6 +25,12 @@ def run(stdin: bytes | str, args=(), timeout=60, **popen) -> Result:
     return Result(done.stdout, done.stderr, done.returncode)
 
 
+def run_on_fd(stdin_fd: int, argv=(EXE,), **popen) -> Result:
+    """Runs the program (or `argv`) with standard input on an open file descriptor."""
+    done = subprocess.run(list(argv), stdin=stdin_fd, capture_output=True, timeout=60, **popen)
+    return Result(done.stdout, done.stderr, done.returncode)
+
+
 class ProgramTest(unittest.TestCase):
     def assertAnswers(self, result: Result, answers: list[int]):
         """A clean run: exactly these answer lines, nothing on stderr, status 0."""

@@ -1,8 +1,9 @@
 """Well-formed input: one answer line per test case, in input order."""
 
+import tempfile
 import unittest
 
-from harness import SANITIZED, ProgramTest, run
+from harness import SANITIZED, ProgramTest, run, run_on_fd
 
 # (what it shows, input, expected answers)
 CASES = [
@@ -37,6 +38,14 @@ class WellFormed(ProgramTest):
         for what, stdin, answers in CASES:
             with self.subTest(what):
                 self.assertAnswers(run(stdin), answers)
+
+    def test_a_file_is_left_just_after_the_last_test_case(self):
+        # What follows is left for the next reader of the same file.
+        with tempfile.TemporaryFile() as f:
+            f.write(b"2\n1 4\n2 3 3\nnext reader's\n")
+            f.seek(0)
+            self.assertAnswers(run_on_fd(f.fileno()), [0, 0])
+            self.assertEqual(f.read(), b"\nnext reader's\n")
 
     def test_arguments_are_ignored(self):
         self.assertAnswers(run("1\n3\n4 4 5\n", args=["--help", "-x", "file.txt"]), [1])

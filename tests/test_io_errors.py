@@ -6,12 +6,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import EXE, ProgramTest, Result
-
-
-def run_on_fd(stdin_fd: int, argv=(EXE,), **popen) -> Result:
-    done = subprocess.run(list(argv), stdin=stdin_fd, capture_output=True, timeout=60, **popen)
-    return Result(done.stdout, done.stderr, done.returncode)
+from harness import EXE, ProgramTest, run_on_fd
 
 
 class ReadErrors(ProgramTest):
