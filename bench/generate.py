@@ -39,12 +39,23 @@ def shapes(scale: int):
             lines.append("10\n" + " ".join(str(rng.randint(-1000, 1000)) for _ in range(10)) + "\n")
         return "".join(lines)
 
+    def few_values(n):  # (m) one long test case, where memory is the value buffer's
+        def build(rng):
+            pool = [str(v) for v in distinct(rng, 5)]
+            chunk = min(n, 1_000_000)  # repeated: the values are random, the whole need not be
+            line = " ".join(rng.choice(pool) for _ in range(chunk)) + "\n"
+            return f"1\n{n}\n" + line * (n // chunk) + " ".join(line.split()[: n % chunk]) + "\n"
+        return build
+
     yield "a", f"one test case, {size(500_000):,} values over the whole 32-bit range", 1, spread
     yield "b", f"one test case, {size(2_000_000):,} values from 100 distinct values", 2, few_distinct
     yield "c", f"{size(100_000):,} test cases of 10 values", 3, many_cases
     for k, n in enumerate([125_000, 250_000, 500_000, 1_000_000, 2_000_000]):
         yield f"d{n // 1000}k", f"one test case, {size(n):,} distinct values", 10 + k, \
             lambda rng, n=n: one_case(distinct(rng, size(n)))
+    for n in (20_000_000, 40_000_000):
+        yield f"m{n // 1_000_000}M", f"one test case, {size(n):,} values from 5 distinct values", 20, \
+            few_values(size(n))
 
 
 def write_inputs(directory: str, scale: int = 1) -> dict[str, tuple[str, str]]:

@@ -214,6 +214,19 @@ def main():
                    f"| {tree_instructions:.0f} | {tree_instructions / log_n:.1f} |")
     out.append("")
 
+    out += ["## Memory on one long test case", "",
+            "One test case of many values from a few distinct values, so that peak memory is the value "
+            "buffer's: plain holds exactly n values in one vector sized by the value count; the program grows "
+            "its buffer with the values that arrive. Peak resident memory (GNU time -v), median of 3 runs.", "",
+            "| n | min-removals | plain | ratio to plain |", "| --- | --- | --- | --- |"]
+    for name, (what, path) in shapes.items():
+        if not name.startswith("m"):
+            continue
+        print(f"bench: memory {name}: {what}", flush=True)
+        ours, plain = peak_kib(cmds["min-removals"], path), peak_kib(cmds["plain"], path)
+        out.append(f"| {value_count(path):,} | {ours / 1024:.1f} MiB | {plain / 1024:.1f} MiB | {ours / plain:.3f} |")
+    out.append("")
+
     with open(results_path, "w") as f:
         f.write("\n".join(out))
     print(f"bench: wrote {results_path}")
