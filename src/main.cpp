@@ -24,6 +24,21 @@
 #include <map>
 #include <memory_resource>
 #include <new>
+#include <span>
+
+// Tree nodes live on memory that Linux may back with transparent huge pages:
+// distinct-heavy test cases spend most of their time on cache and TLB misses
+// along the tree's paths, and a 2 MiB page needs one TLB entry where 4 KiB
+// pages need 512. This is the program's one system interface beyond the
+// standard streams. Where it is absent (another system, or a libc without
+// madvise's huge-page hint) the program still builds, and takes its memory
+// from the heap alone.
+#if defined(__linux__) && __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#if defined(MADV_HUGEPAGE)
+#define MIN_REMOVALS_HUGE_PAGES 1
+#endif
+#endif
 
 int main()
 {
@@ -176,6 +191,30 @@ int main()
         return 1;
     };
 
+    // One region of address space for tree nodes, reserved once and reused by
+    // every test case; nothing is resident until touched. Where the
+    // reservation is refused (an address-space limit, strict overcommit) the
+    // region stays empty and everything comes from the heap.
+    std::span<std::byte> region;
+#if MIN_REMOVALS_HUGE_PAGES
+    {
+        constexpr std::size_t huge_page = std::size_t{2} << 20;
+        constexpr std::size_t region_size = std::size_t{1} << 30;
+        void* const reserved = mmap(nullptr, region_size + huge_page, PROT_READ | PROT_WRITE,
+                                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (reserved != MAP_FAILED) {
+            // Aligned to a huge page. The first 2 MiB stay on 4 KiB pages, so
+            // that a small tally costs no more than its nodes; huge pages pay
+            // only once a tree outgrows what the TLB covers with small ones.
+            // The hint may be refused (huge pages off): pages then stay small.
+            const auto address = reinterpret_cast<std::uintptr_t>(reserved);
+            auto* start = static_cast<std::byte*>(reserved) + (-address & (huge_page - 1));
+            static_cast<void>(madvise(start + huge_page, region_size - huge_page, MADV_HUGEPAGE));
+            region = {start, region_size};
+        }
+    }
+#endif
+
     std::int32_t test_count = 0;
     if (const char* problem = read(test_count)) {
         return report_and_return_status(problem);
@@ -189,15 +228,25 @@ int main()
             ++case_number;
             value_number = 0;
 
-            // Everything this test case holds comes from one arena, released
-            // with it at the end of the iteration: allocation is a pointer
-            // bump, tree nodes lie side by side, and small test cases never
-            // reach the heap at all.
-            std::array<std::byte, 4096> first_block;
-            std::pmr::monotonic_buffer_resource arena(first_block.data(), first_block.size());
-
+            // What this test case holds comes from two arenas, released with
+            // it at the end of the iteration: allocation is a pointer bump,
+            // and small test cases never leave the blocks on the stack.
+            //
+            // The tally's arena goes on to the region, where tree nodes lie
+            // side by side on huge pages, and past the region to the heap.
+            std::pmr::monotonic_buffer_resource region_arena(region.data(), region.size(),
+                                                             std::pmr::new_delete_resource());
+            std::array<std::byte, 4096> tally_block;
+            std::pmr::monotonic_buffer_resource tally_arena(tally_block.data(), tally_block.size(),
+                                                            &region_arena);
             // How often each value has occurred in this test case.
-            std::pmr::map<std::int32_t, std::int32_t> tally(&arena);
+            std::pmr::map<std::int32_t, std::int32_t> tally(&tally_arena);
+
+            // The values' arena goes on to the heap: they are written once, in
+            // order, and 4 KiB pages follow them more closely than huge ones.
+            std::array<std::byte, 2048> value_block;
+            std::pmr::monotonic_buffer_resource value_arena(value_block.data(), value_block.size(),
+                                                            std::pmr::new_delete_resource());
 
             std::int32_t value_count = 0;
             if (const char* problem = read(value_count)) {
@@ -210,7 +259,7 @@ int main()
             // The values, in input order, in blocks that are never moved: the
             // buffer grows with the values that arrive, whatever the value
             // count claims, and growing it never copies or keeps a second copy.
-            std::pmr::deque<std::int32_t> values(&arena);
+            std::pmr::deque<std::int32_t> values(&value_arena);
             while (value_number < value_count) {
                 ++value_number;
                 std::int32_t value = 0;
