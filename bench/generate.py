@@ -50,7 +50,7 @@ def shapes(scale: int):
     yield "a", f"one test case, {size(500_000):,} values over the whole 32-bit range", 1, spread
     yield "b", f"one test case, {size(2_000_000):,} values from 100 distinct values", 2, few_distinct
     yield "c", f"{size(100_000):,} test cases of 10 values", 3, many_cases
-    for k, n in enumerate([125_000, 250_000, 500_000, 1_000_000, 2_000_000]):
+    for k, n in enumerate([125_000, 250_000, 500_000, 1_000_000, 2_000_000, 4_000_000]):
         yield f"d{n // 1000}k", f"one test case, {size(n):,} distinct values", 10 + k, \
             lambda rng, n=n: one_case(distinct(rng, size(n)))
     for n in (20_000_000, 40_000_000):
