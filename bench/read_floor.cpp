@@ -1,7 +1,8 @@
 // The reading floor: the program's way of reading (each byte taken off the
 // synced stream buffer, tokens turned into numbers as they pass) and its
 // per-answer flush, with no tally, no value buffer and no checks: what reading
-// and writing cost by themselves. It writes each value count as its answer.
+// and writing cost by themselves. In place of an answer it writes the
+// exclusive or of each test case's values.
 #include <cstdint>
 #include <iostream>
 
@@ -18,18 +19,17 @@ int main()
             c = input.sbumpc();
         }
         std::int64_t magnitude = 0;
-        for (; c >= '0' && c <= '9'; c = input.sbumpc()) {
+        for (; c >= '0' && c <= '9'; c = input.sbumpc()) { // takes the whitespace after it too
             magnitude = magnitude * 10 + (c - '0');
         }
-        input.sungetc();
         return static_cast<std::int32_t>(minus ? -magnitude : magnitude);
     };
-    volatile std::int32_t value = 0; // each value is stored, as the program stores it
     for (std::int32_t tests = next(); tests > 0; --tests) {
         const std::int32_t n = next();
+        std::int32_t mix = 0;
         for (std::int32_t i = 0; i < n; ++i) {
-            value = next();
+            mix ^= next();
         }
-        std::cout << n << '\n' << std::flush;
+        std::cout << mix << '\n' << std::flush;
     }
 }

@@ -51,11 +51,13 @@ int main()
     std::streambuf& input = *std::cin.rdbuf();
 
     // Where reading stands, for diagnostics.
-    std::int64_t line = 1;
+    std::int64_t line = 1;         // counted by line feeds
     std::int32_t case_number = 0;  // 1-based; 0 while the test count is read
     std::int32_t value_number = 0; // 1-based; 0 while a value count is read
 
-    // The token last read: its length, and as many of its bytes as a message shows.
+    // The token last read: its line, its length, and as many of its bytes as
+    // a message shows.
+    std::int64_t token_line = 1;
     std::array<char, 32> token_start{};
     std::size_t token_length = 0;
 
@@ -85,7 +87,14 @@ int main()
     // in the 32-bit signed range. A token runs to the next whitespace, so
     // "12abc" or "1.5" are refused whole rather than read as 12 or 1. Returns
     // nullptr on success, otherwise the problem.
-    const auto read = [&](std::int32_t& out) -> const char* {
+    //
+    // The whitespace byte that ends a token is taken with it, except where
+    // `leave_the_end` asks to leave it in the input: for tokens that may be
+    // the run's last, so that a file's read position stays just after the
+    // last test case. (Taking the byte and putting it back would not do: some
+    // standard libraries keep a put-back byte to themselves, and the C
+    // stream's position, which the file's follows, stays past it.)
+    const auto read = [&](std::int32_t& out, bool leave_the_end) -> const char* {
         int c = input.sbumpc();
         while (is_space(c)) {
             if (c == '\n') {
@@ -98,16 +107,13 @@ int main()
         }
 
         constexpr std::int64_t beyond = std::int64_t{1} << 31; // |lowest|; more is out of range anyway
+        token_line = line;
         token_length = 0;
         const bool minus = c == '-';
         bool digits = false;
         bool junk = false;
         std::int64_t magnitude = 0;
-        if (c == '-' || c == '+') {
-            token_start[token_length++] = static_cast<char>(c);
-            c = input.sbumpc();
-        }
-        while (c != Traits::eof() && !is_space(c)) {
+        for (;;) {
             if (token_length < token_start.size()) {
                 token_start[token_length] = static_cast<char>(c);
             }
@@ -115,20 +121,28 @@ int main()
             if (c >= '0' && c <= '9') {
                 digits = true;
                 magnitude = std::min(magnitude * 10 + (c - '0'), beyond + 1);
-            } else {
+            } else if (token_length > 1 || (c != '-' && c != '+')) {
                 junk = true;
             }
-            c = input.sbumpc();
-        }
-        if (c == Traits::eof()) {
-            // A failed read must not pass for the end of a token.
-            if (std::ferror(stdin) != 0) {
-                return end_or_failure();
+            if (leave_the_end) {
+                c = input.sgetc();
+                if (c == Traits::eof() || is_space(c)) {
+                    break;
+                }
+                input.sbumpc();
+            } else {
+                c = input.sbumpc();
+                if (c == Traits::eof() || is_space(c)) {
+                    break;
+                }
             }
-        } else {
-            // The whitespace after the token goes back: a file's read position
-            // stays just after the last token, and a newline is counted once.
-            input.sungetc();
+        }
+        if (c == '\n' && !leave_the_end) {
+            ++line;
+        }
+        // A failed read must not pass for the end of a token.
+        if (c == Traits::eof() && std::ferror(stdin) != 0) {
+            return end_or_failure();
         }
 
         if (junk || !digits) {
@@ -160,7 +174,7 @@ int main()
         char where[64] = "test count";
         char quoted[4 * token_start.size() + 8] = ""; // every byte escaped, quotes, ellipsis
         if (problem != end_of_input) {
-            std::snprintf(at_line, sizeof at_line, "line %lld: ", static_cast<long long>(line));
+            std::snprintf(at_line, sizeof at_line, "line %lld: ", static_cast<long long>(token_line));
 
             // The token, quoted; bytes that are not printable ASCII are
             // escaped, so that none reaches the user's terminal raw.
@@ -216,7 +230,7 @@ int main()
 #endif
 
     std::int32_t test_count = 0;
-    if (const char* problem = read(test_count)) {
+    if (const char* problem = read(test_count, true)) {
         return report_and_return_status(problem);
     }
     if (test_count < 0) {
@@ -249,7 +263,7 @@ int main()
                                                             std::pmr::new_delete_resource());
 
             std::int32_t value_count = 0;
-            if (const char* problem = read(value_count)) {
+            if (const char* problem = read(value_count, true)) {
                 return report_and_return_status(problem);
             }
             if (value_count < 0) {
@@ -263,7 +277,8 @@ int main()
             while (value_number < value_count) {
                 ++value_number;
                 std::int32_t value = 0;
-                if (const char* problem = read(value)) {
+                const bool last_of_all = case_number == test_count && value_number == value_count;
+                if (const char* problem = read(value, last_of_all)) {
                     return report_and_return_status(problem);
                 }
                 values.push_back(value);
