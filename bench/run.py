@@ -284,8 +284,8 @@ def report(raw):
 def analysis(by_kind, levels):
     """Paragraphs whose every figure comes from the raw figures."""
     text = ["**Arena.** Each test case's tree nodes come from an arena of its own, so allocation is a pointer bump "
-            "and a node takes 40 bytes where the default allocator's takes 48 plus its header; small test cases "
-            "never leave a block on the stack."]
+            "and a node takes its 40 bytes where malloc would hand out a 48-byte chunk; small test cases never "
+            "leave a block on the stack, and the values go to an arena of their own that grows without copying."]
     main = by_kind["main"]
     if "b" in main:
         b = main["b"]
@@ -300,7 +300,8 @@ def analysis(by_kind, levels):
         per_level = [levels[n][1] for n in ns]
         text.append(f"**Caches and pages.** From {lo:,} to {hi:,} distinct values the tree's share grows from "
                     f"{levels[lo][0]:.0f} to {levels[hi][0]:.0f} ns per tree level, while the instructions per value "
-                    f"and level stay between {min(per_level):.0f} and {max(per_level):.0f}: the work is logarithmic, "
+                    f"and level stay between {min(per_level):.0f} and {max(per_level):.0f} (falling a little, as the "
+                    f"per-value work outside the tree spreads over more levels): the work is logarithmic, "
                     f"the memory is not, as the tree outgrows the processor's caches and every step of a path "
                     f"becomes a miss. Tree nodes lie on transparent huge pages where the system offers them; with "
                     f"huge pages turned off for the process (small pages) the same binary on the same input takes "

@@ -1,5 +1,7 @@
-# Packages made by `cpack --preset release` from the release build: a Debian
-# package and a tarball, each with the program and its manual page.
+# Packages: `cpack --preset release` makes a Debian package and a tarball, each
+# with the program and its manual page, from the release build; `cpack
+# --preset windows` makes a zip with the .exe and the README from the Windows
+# build.
 set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
 set(CPACK_PACKAGE_VENDOR "The min-removals developers")
 set(CPACK_PACKAGE_CONTACT "The min-removals developers <maintainers@min-removals.invalid>")
@@ -12,7 +14,11 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "behind a pipe.")
 set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_STRIP_FILES ON)
-set(CPACK_GENERATOR DEB TGZ)
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+else()
+  set(CPACK_GENERATOR DEB TGZ)
+endif()
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)

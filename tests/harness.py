@@ -1,11 +1,22 @@
 """Runs the built min-removals executable the way a user meets it."""
 
 import os
+import shlex
 import subprocess
 import unittest
 
 EXE = os.environ["MIN_REMOVALS"]
 SANITIZED = os.environ.get("MIN_REMOVALS_SANITIZED") == "1"
+# How to start the program: itself, or through an emulator (Wine for the Windows build).
+COMMAND = [*shlex.split(os.environ.get("MIN_REMOVALS_EMULATOR", "")), EXE]
+WINDOWS = EXE.lower().endswith(".exe")
+# The program writes in text mode: on Windows every line, answer or diagnostic, ends in CR LF.
+NEWLINE = "\r\n" if WINDOWS else "\n"
+
+
+def unix_only(reason: str):
+    """Skips a test that needs a Unix facility on Windows, saying which."""
+    return unittest.skipIf(WINDOWS, f"needs {reason}, which Windows lacks")
 
 
 class Result:
@@ -21,11 +32,11 @@ class Result:
 def run(stdin: bytes | str, args=(), timeout=60, **popen) -> Result:
     if isinstance(stdin, str):
         stdin = stdin.encode()
-    done = subprocess.run([EXE, *args], input=stdin, capture_output=True, timeout=timeout, **popen)
+    done = subprocess.run([*COMMAND, *args], input=stdin, capture_output=True, timeout=timeout, **popen)
     return Result(done.stdout, done.stderr, done.returncode)
 
 
-def run_on_fd(stdin_fd: int, argv=(EXE,), **popen) -> Result:
+def run_on_fd(stdin_fd: int, argv=tuple(COMMAND), **popen) -> Result:
     """Runs the program (or `argv`) with standard input on an open file descriptor."""
     done = subprocess.run(list(argv), stdin=stdin_fd, capture_output=True, timeout=60, **popen)
     return Result(done.stdout, done.stderr, done.returncode)
@@ -34,12 +45,12 @@ def run_on_fd(stdin_fd: int, argv=(EXE,), **popen) -> Result:
 class ProgramTest(unittest.TestCase):
     def assertAnswers(self, result: Result, answers: list[int]):
         """A clean run: exactly these answer lines, nothing on stderr, status 0."""
-        self.assertEqual(result.stdout, "".join(f"{a}\n" for a in answers), result)
+        self.assertEqual(result.stdout, "".join(f"{a}{NEWLINE}" for a in answers), result)
         self.assertEqual(result.stderr, "", result)
         self.assertEqual(result.status, 0, result)
 
     def assertRefused(self, result: Result, answers: list[int], diagnostic: str):
         """A refused run: the answers before the fault, exactly this diagnostic line, status 1."""
-        self.assertEqual(result.stdout, "".join(f"{a}\n" for a in answers), result)
-        self.assertEqual(result.stderr, diagnostic + "\n", result)
+        self.assertEqual(result.stdout, "".join(f"{a}{NEWLINE}" for a in answers), result)
+        self.assertEqual(result.stderr, diagnostic + NEWLINE, result)
         self.assertEqual(result.status, 1, result)

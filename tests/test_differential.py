@@ -1,76 +1,15 @@
 """Random batches, whole and damaged, checked against an independent model."""
 
 import random
-import re
 import unittest
-from collections import Counter
 
 from harness import ProgramTest, run
+from model import TOKEN, model
 
 WHITESPACE = b" \t\n\v\f\r"
-TOKEN = re.compile(rb"[^ \t\n\v\f\r]+")
-INTEGER = re.compile(rb"[+-]?[0-9]+")
 JUNK = [b"-1", b"-7", b"x", b"12abc", b"1.5", b"0x10", b"5-", b"+", b"-", b"--1", b"2147483648", b"-2147483649",
         b"99999999999999999999", b"\x00", b"\xc3\xa9", b"1e3", b"1,2", b"2147483648x", b"99999999999abc",
         b"\xef\xbb\xbf3", b"\xa07", b"\x1b[0m", b"a'b\\c", b"7" * 40, b"-" + b"0" * 35 + b"1", b"1" * 33 + b"z"]
-SHOWN = 32  # bytes of a token that a diagnostic shows
-
-
-class Malformed(Exception):
-    pass
-
-
-def quoted(token: bytes) -> str:
-    """The token as a diagnostic shows it: quoted, escaped, and cut when long."""
-    def show(byte: int) -> str:
-        if byte in b"'\\":
-            return "\\" + chr(byte)
-        return chr(byte) if 0x20 <= byte < 0x7F else f"\\x{byte:02x}"
-
-    return "'" + "".join(map(show, token[:SHOWN])) + "'" + ("..." if len(token) > SHOWN else "")
-
-
-def model(data: bytes) -> tuple[list[int], int, str]:
-    """The answers, the exit status and the standard error the program must give for `data`."""
-    tokens = TOKEN.finditer(data)
-    place = "test count"
-
-    def fail(problem: str, token: re.Match | None = None):
-        if token is None:
-            raise Malformed(f"min-removals: {place}: {problem}")
-        line = data.count(b"\n", 0, token.start()) + 1
-        raise Malformed(f"min-removals: line {line}: {place}: {problem}: {quoted(token.group())}")
-
-    def number() -> tuple[int, re.Match]:
-        token = next(tokens, None)
-        if token is None:
-            fail("unexpected end of input")
-        if not INTEGER.fullmatch(token.group()):
-            fail("not a decimal integer", token)
-        value = int(token.group())
-        if not -(2**31) <= value < 2**31:
-            fail("number out of the 32-bit signed range", token)
-        return value, token
-
-    def count() -> int:
-        value, token = number()
-        if value < 0:
-            fail("must not be negative", token)
-        return value
-
-    answers = []
-    try:
-        for case in range(1, count() + 1):
-            place = f"test case {case}: value count"
-            n = count()
-            tally = Counter()
-            for i in range(1, n + 1):
-                place = f"test case {case}: value {i}"
-                tally[number()[0]] += 1
-            answers.append(n - max(tally.values(), default=0))
-    except Malformed as refusal:
-        return answers, 1, str(refusal)
-    return answers, 0, ""
 
 
 def batch(rng: random.Random) -> bytes:

@@ -6,7 +6,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import EXE, ProgramTest, run_on_fd
+from harness import COMMAND, EXE, NEWLINE, ProgramTest, run_on_fd, unix_only
 
 
 class ReadErrors(ProgramTest):
@@ -24,6 +24,7 @@ class ReadErrors(ProgramTest):
             with self.subTest(what):
                 self.assertRefused(run_on_fd(**how), [], f"min-removals: read error: {reason}")
 
+    @unix_only("a non-blocking pipe")
     def test_token_split_by_a_pause_on_a_non_blocking_pipe(self):
         # "12" arrives, then the read would block: the token is not 12.
         reader, writer = os.pipe()
@@ -33,6 +34,7 @@ class ReadErrors(ProgramTest):
         os.write(writer, b"2\n1 5\n2\n12 12")
         self.assertRefused(run_on_fd(reader), [0], "min-removals: read error: Resource temporarily unavailable")
 
+    @unix_only("strace and a FIFO")
     @unittest.skipIf(shutil.which("strace") is None, "needs strace to inject the error (Debian: strace)")
     def test_io_error_inside_a_token(self):
         # The first read of the FIFO gets "...12"; strace fails the second with EIO.
@@ -62,10 +64,10 @@ class WriteErrors(ProgramTest):
             ]
             for what, streams, reason in cases:
                 with self.subTest(what):
-                    done = subprocess.run([EXE], input=b"2\n1 5\n1 6\n", stderr=subprocess.PIPE, timeout=60,
+                    done = subprocess.run(COMMAND, input=b"2\n1 5\n1 6\n", stderr=subprocess.PIPE, timeout=60,
                                           **streams)
                     self.assertEqual(done.returncode, 1)
-                    self.assertEqual(done.stderr.decode(), f"min-removals: write error: {reason}\n")
+                    self.assertEqual(done.stderr.decode(), f"min-removals: write error: {reason}{NEWLINE}")
 
 
 if __name__ == "__main__":

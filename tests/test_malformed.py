@@ -2,7 +2,7 @@
 
 import unittest
 
-from harness import ProgramTest, run
+from harness import WINDOWS, ProgramTest, run
 
 P = "min-removals: "
 LONG = "1" + "0" * 40  # longer than a message shows
@@ -55,6 +55,10 @@ CASES = [
     ("CRLF line ends before the fault", "2\r\n1 4\r\n\r\n2 7 x\r\n", [0],
      P + "line 4: test case 2: value 2: not a decimal integer: 'x'"),
     ("lone CRs are no line breaks", "2\r1 4\r2 7 x\r\n", [0], P + "line 1: test case 2: value 2: not a decimal integer: 'x'"),
+    # A Ctrl-Z byte ends text-mode input on Windows; elsewhere it is a byte like any other.
+    ("a Ctrl-Z byte", "2\n1 5\n\x1a1 7\n", [0],
+     P + "test case 2: value count: unexpected end of input" if WINDOWS
+     else P + "line 3: test case 2: value count: not a decimal integer: '\\x1a1'"),
     ("other whitespace is no line break", "2\n\v\f1 4\t\n2 7 1.0", [0],
      P + "line 3: test case 2: value 2: not a decimal integer: '1.0'"),
 ]

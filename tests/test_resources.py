@@ -5,14 +5,14 @@ import resource
 import subprocess
 import unittest
 
-from harness import EXE, SANITIZED, ProgramTest, run
+from harness import COMMAND, SANITIZED, ProgramTest, run, unix_only
 
 MIB = 1024 * 1024
 
 
 def run_measured(stdin: bytes):
     """Runs the program on a small input; returns (stdout, stderr, status, peak resident bytes)."""
-    proc = subprocess.Popen([EXE], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    proc = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     proc.stdin.write(stdin)  # small enough for the pipe's buffer
     proc.stdin.close()
     _, status, usage = os.wait4(proc.pid, 0)
@@ -28,6 +28,7 @@ def limit_address_space(limit=64 * MIB):
 
 
 class Resources(ProgramTest):
+    @unix_only("an address-space limit (setrlimit)")
     @unittest.skipIf(SANITIZED, "the sanitizers reserve far more address space than the limit")
     def test_out_of_memory_ends_cleanly(self):
         distinct = 3_000_000  # far more tree nodes than fit under the limit
@@ -35,6 +36,7 @@ class Resources(ProgramTest):
         result = run(stdin, preexec_fn=limit_address_space)
         self.assertRefused(result, [1], "min-removals: test case 2: out of memory")
 
+    @unix_only("an address-space limit (setrlimit)")
     @unittest.skipIf(SANITIZED, "the sanitizers reserve far more address space than the limit")
     def test_claimed_count_sets_no_address_space_aside(self):
         result = run(b"2\n1 9\n2000000000 1 2 3", preexec_fn=limit_address_space)

@@ -6,7 +6,7 @@ import subprocess
 import time
 import unittest
 
-from harness import EXE, ProgramTest
+from harness import COMMAND, NEWLINE, ProgramTest
 
 WAIT = 20.0  # seconds; a bound on waiting, never the thing tested
 
@@ -14,7 +14,7 @@ WAIT = 20.0  # seconds; a bound on waiting, never the thing tested
 class Streaming(ProgramTest):
     def setUp(self):
         self.proc = subprocess.Popen(
-            [EXE], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0
+            COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, bufsize=0
         )
         self.addCleanup(self.stop)
 
@@ -48,16 +48,16 @@ class Streaming(ProgramTest):
     def test_each_answer_arrives_before_the_next_test_case_is_sent(self):
         self.send("3\n4\n1 1 2 ")
         self.send("1\n")
-        self.assertEqual(self.next_line(), "1\n")
+        self.assertEqual(self.next_line(), "1" + NEWLINE)
         self.send("0\n")
-        self.assertEqual(self.next_line(), "0\n")
+        self.assertEqual(self.next_line(), "0" + NEWLINE)
         self.send("3 5 6 7\n")
-        self.assertEqual(self.next_line(), "2\n")
+        self.assertEqual(self.next_line(), "2" + NEWLINE)
 
     def test_exits_after_the_last_test_case_without_end_of_input(self):
         self.send("2\n1 5\n2 -4 -4\n")
-        self.assertEqual(self.next_line(), "0\n")
-        self.assertEqual(self.next_line(), "0\n")
+        self.assertEqual(self.next_line(), "0" + NEWLINE)
+        self.assertEqual(self.next_line(), "0" + NEWLINE)
         # Standard input stays open: the program must not wait for more.
         self.assertEqual(self.proc.wait(timeout=WAIT), 0)
         self.assertEqual(self.proc.stdout.read(), b"")
@@ -65,12 +65,13 @@ class Streaming(ProgramTest):
 
     def test_answers_before_a_fault_arrive_as_they_are_ready(self):
         self.send("2\n1 8\n")
-        self.assertEqual(self.next_line(), "0\n")
+        self.assertEqual(self.next_line(), "0" + NEWLINE)
         self.send("1 oops\n")
         self.assertEqual(self.proc.wait(timeout=WAIT), 1)
         self.assertEqual(self.proc.stdout.read(), b"")
         self.assertEqual(
-            self.proc.stderr.read(), b"min-removals: line 3: test case 2: value 1: not a decimal integer: 'oops'\n"
+            self.proc.stderr.read().decode(),
+            "min-removals: line 3: test case 2: value 1: not a decimal integer: 'oops'" + NEWLINE,
         )
 
 

@@ -1,0 +1,113 @@
+"""Fuzzes min-removals with AFL++ and replays what it finds through the tests'
+model of the program.
+
+    python3 fuzz/campaign.py --seconds 90      # the short campaign CI runs
+    python3 fuzz/campaign.py --seconds 3600    # a long one
+
+The program is built as it is (input on standard input) with AddressSanitizer
+and UndefinedBehaviorSanitizer by afl-clang-fast++ (the `fuzz` preset). Seeds
+are the bundled example and every input of the tests' tables; the dictionary
+is fuzz/min-removals.dict. A crash is any signal or sanitizer report, a hang
+any run past --timeout. Afterwards every input the campaign kept (its queue,
+crashes and hangs) runs through the program again and is compared with the
+model: answers, diagnostic and exit status. The campaign fails on any crash,
+hang or difference. Needs AFL++ (Debian: afl++) and clang."""
+
+import argparse
+import hashlib
+import os
+import shutil
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.path.join(ROOT, "build", "fuzz")
+PROGRAM = os.path.join(BUILD, "min-removals")
+sys.path.insert(0, os.path.join(ROOT, "tests"))
+from model import expected_output  # noqa: E402
+
+
+def build():
+    for tool in ("afl-fuzz", "afl-clang-fast++"):
+        if shutil.which(tool) is None:
+            sys.exit(f"fuzz: {tool} not found; on Debian: apt-get install afl++ clang")
+    subprocess.run(["cmake", "--preset", "fuzz"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", "--preset", "fuzz"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
+
+
+def table_inputs():
+    """Every input of the tests' tables, as bytes."""
+    os.environ.setdefault("MIN_REMOVALS", PROGRAM)  # the test modules read it on import
+    import test_answers
+    import test_malformed
+    yield from (stdin.encode("latin-1") for _, stdin, _ in test_answers.CASES)
+    yield from (stdin.encode("latin-1") for _, stdin, _, _ in test_malformed.CASES)
+
+
+def write_seeds(directory):
+    os.makedirs(directory, exist_ok=True)
+    with open(os.path.join(ROOT, "examples", "sample.txt"), "rb") as f:
+        seeds = [f.read(), *table_inputs()]
+    for seed in seeds:
+        if seed:  # AFL++ refuses empty seeds
+            with open(os.path.join(directory, hashlib.sha1(seed).hexdigest()[:16]), "wb") as f:
+                f.write(seed)
+
+
+def fuzz(seconds, timeout_ms, seeds, findings):
+    env = dict(os.environ, AFL_NO_UI="1", AFL_SKIP_CPUFREQ="1", AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES="1",
+               AFL_SUPPRESS_BANNER="1")
+    subprocess.run(["afl-fuzz", "-i", seeds, "-o", findings, "-x", os.path.join(ROOT, "fuzz", "min-removals.dict"),
+                    "-V", str(seconds), "-t", str(timeout_ms), "-m", "none", "--", PROGRAM],
+                   env=env, check=True, stdout=subprocess.DEVNULL)
+    with open(os.path.join(findings, "default", "fuzzer_stats")) as f:
+        return dict(line.split(":", 1) for line in f.read().splitlines() if ":" in line)
+
+
+def kept(findings, folder):
+    path = os.path.join(findings, "default", folder)
+    return [os.path.join(path, name) for name in sorted(os.listdir(path)) if name.startswith("id:")]
+
+
+def replay(paths):
+    """Runs each input through the program; returns the inputs whose result differs from the model's."""
+    differences = []
+    for path in paths:
+        with open(path, "rb") as f:
+            data = f.read()
+        done = subprocess.run([PROGRAM], input=data, capture_output=True, timeout=60)
+        if (done.stdout, done.stderr, done.returncode) != expected_output(data):
+            differences.append((path, done))
+    return differences
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--seconds", type=int, default=90, help="length of the campaign (default 90)")
+    parser.add_argument("--timeout", type=int, default=1000, help="milliseconds after which a run is a hang")
+    args = parser.parse_args()
+
+    build()
+    seeds, findings = os.path.join(BUILD, "seeds"), os.path.join(BUILD, "findings")
+    shutil.rmtree(seeds, ignore_errors=True)
+    shutil.rmtree(findings, ignore_errors=True)
+    write_seeds(seeds)
+    print(f"fuzz: {len(os.listdir(seeds))} seeds; fuzzing for {args.seconds} s", flush=True)
+    stats = fuzz(args.seconds, args.timeout, seeds, findings)
+
+    queue, crashes, hangs = (kept(findings, d) for d in ("queue", "crashes", "hangs"))
+    differences = replay(queue + crashes + hangs)
+    print(f"fuzz: {int(stats['execs_done']):,} executions in {stats['run_time'].strip()} s, "
+          f"{int(stats['corpus_count'])} paths in the queue, {len(crashes)} crashes, {len(hangs)} hangs, "
+          f"{len(differences)} differences from the model in {len(queue + crashes + hangs)} inputs replayed")
+    for path, done in differences[:10]:
+        print(f"fuzz: differs from the model: {path}\n  status {done.returncode}, stdout {done.stdout[:200]!r}, "
+              f"stderr {done.stderr[:300]!r}")
+    if crashes or hangs or differences:
+        print(f"fuzz: FAILED; the inputs are under {findings}")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
