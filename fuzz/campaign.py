@@ -61,7 +61,8 @@ def fuzz(seconds, timeout_ms, seeds, findings):
                     "-V", str(seconds), "-t", str(timeout_ms), "-m", "none", "--", PROGRAM],
                    env=env, check=True, stdout=subprocess.DEVNULL)
     with open(os.path.join(findings, "default", "fuzzer_stats")) as f:
-        return dict(line.split(":", 1) for line in f.read().splitlines() if ":" in line)
+        return {key.strip(): value.strip() for key, value in
+                (line.split(":", 1) for line in f.read().splitlines() if ":" in line)}
 
 
 def kept(findings, folder):
@@ -97,8 +98,8 @@ def main():
 
     queue, crashes, hangs = (kept(findings, d) for d in ("queue", "crashes", "hangs"))
     differences = replay(queue + crashes + hangs)
-    print(f"fuzz: {int(stats['execs_done']):,} executions in {stats['run_time'].strip()} s, "
-          f"{int(stats['corpus_count'])} paths in the queue, {len(crashes)} crashes, {len(hangs)} hangs, "
+    print(f"fuzz: {int(stats['execs_done']):,} executions in {stats['run_time']} s, {stats['corpus_found']} paths "
+          f"found ({stats['corpus_count']} in the queue with the seeds), {len(crashes)} crashes, {len(hangs)} hangs, "
           f"{len(differences)} differences from the model in {len(queue + crashes + hangs)} inputs replayed")
     for path, done in differences[:10]:
         print(f"fuzz: differs from the model: {path}\n  status {done.returncode}, stdout {done.stdout[:200]!r}, "
