@@ -3,7 +3,7 @@
 import tempfile
 import unittest
 
-from harness import SANITIZED, ProgramTest, run, run_on_fd
+from harness import SANITIZED, ProgramTest, run, run_on_fd, unix_only
 
 # (what it shows, input, expected answers)
 CASES = [
@@ -39,6 +39,7 @@ class WellFormed(ProgramTest):
             with self.subTest(what):
                 self.assertAnswers(run(stdin), answers)
 
+    @unix_only("a C library that gives back what it read ahead when the program exits")
     def test_a_file_is_left_just_after_the_last_test_case(self):
         # What follows is left for the next reader of the same file.
         with tempfile.TemporaryFile() as f:

@@ -6,7 +6,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import COMMAND, EXE, NEWLINE, ProgramTest, run_on_fd, unix_only
+from harness import COMMAND, EXE, NEWLINE, WINDOWS, ProgramTest, run_on_fd, unix_only
 
 
 class ReadErrors(ProgramTest):
@@ -15,10 +15,11 @@ class ReadErrors(ProgramTest):
     def test_unreadable_input(self):
         directory = os.open("/", os.O_RDONLY)
         self.addCleanup(os.close, directory)
+        # The reason is the C runtime's: under Wine, Windows' runtime calls both an invalid argument.
         cases = [
-            ("a directory", {"stdin_fd": directory}, "Is a directory"),
+            ("a directory", {"stdin_fd": directory}, "Invalid argument" if WINDOWS else "Is a directory"),
             ("a closed standard input", {"stdin_fd": subprocess.DEVNULL, "preexec_fn": lambda: os.close(0)},
-             "Bad file descriptor"),
+             "Invalid argument" if WINDOWS else "Bad file descriptor"),
         ]
         for what, how, reason in cases:
             with self.subTest(what):

@@ -5,7 +5,7 @@ import resource
 import subprocess
 import unittest
 
-from harness import COMMAND, SANITIZED, ProgramTest, run, unix_only
+from harness import COMMAND, NEWLINE, SANITIZED, ProgramTest, run, unix_only
 
 MIB = 1024 * 1024
 
@@ -46,7 +46,7 @@ class Resources(ProgramTest):
         stdout, stderr, status, peak = run_measured(b"1 2000000000 1 2")
         self.assertEqual(status, 1)
         self.assertEqual(stdout, b"")
-        self.assertEqual(stderr, b"min-removals: test case 1: value 3: unexpected end of input\n")
+        self.assertEqual(stderr.decode(), "min-removals: test case 1: value 3: unexpected end of input" + NEWLINE)
         # Room for the sanitizers' own bookkeeping, and still a hundredth of
         # the 8 GB that a buffer sized by the claim would take.
         self.assertLess(peak, 80 * MIB)
