@@ -55,7 +55,7 @@ def write_seeds(directory):
 
 
 def fuzz(seconds, timeout_ms, seeds, findings):
-    env = dict(os.environ, AFL_NO_UI="1", AFL_SKIP_CPUFREQ="1", AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES="1",
+    env = dict(os.environ, AFL_NO_UI="1", AFL_NO_AFFINITY="1", AFL_SKIP_CPUFREQ="1", AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES="1",
                AFL_SUPPRESS_BANNER="1")
     subprocess.run(["afl-fuzz", "-i", seeds, "-o", findings, "-x", os.path.join(ROOT, "fuzz", "min-removals.dict"),
                     "-V", str(seconds), "-t", str(timeout_ms), "-m", "none", "--", PROGRAM],

@@ -106,7 +106,8 @@ int main()
             return end_or_failure();
         }
 
-        constexpr std::int64_t beyond = std::int64_t{1} << 31; // |lowest|; more is out of range anyway
+        // The magnitude of the lowest value; any more is out of range anyway.
+        constexpr std::int64_t beyond = std::int64_t{1} << 31;
         token_line = line;
         token_length = 0;
         const bool minus = c == '-';
@@ -174,7 +175,8 @@ int main()
         char where[64] = "test count";
         char quoted[4 * token_start.size() + 8] = ""; // every byte escaped, quotes, ellipsis
         if (problem != end_of_input) {
-            std::snprintf(at_line, sizeof at_line, "line %lld: ", static_cast<long long>(token_line));
+            std::snprintf(at_line, sizeof at_line,
+                          "line %lld: ", static_cast<long long>(token_line));
 
             // The token, quoted; bytes that are not printable ASCII are
             // escaped, so that none reaches the user's terminal raw.
@@ -196,10 +198,11 @@ int main()
             std::strcpy(out, token_length > token_start.size() ? "'..." : "'");
         }
         if (case_number != 0 && value_number == 0) {
-            std::snprintf(where, sizeof where, "test case %ld: value count", static_cast<long>(case_number));
+            std::snprintf(where, sizeof where, "test case %ld: value count",
+                          static_cast<long>(case_number));
         } else if (case_number != 0) {
-            std::snprintf(where, sizeof where, "test case %ld: value %ld", static_cast<long>(case_number),
-                          static_cast<long>(value_number));
+            std::snprintf(where, sizeof where, "test case %ld: value %ld",
+                          static_cast<long>(case_number), static_cast<long>(value_number));
         }
         std::fprintf(stderr, "min-removals: %s%s: %s%s\n", at_line, where, problem, quoted);
         return 1;
