@@ -19,6 +19,7 @@ CASES = [
     ("digits then letters", "1\n2 12abc 4\n", [], P + "line 2: test case 1: value 1: not a decimal integer: '12abc'"),
     ("no answer from a half-read token", "2\n1 1\n1 2abc\n", [0],
      P + "line 3: test case 2: value 1: not a decimal integer: '2abc'"),
+    ("a fault at the end of a line", "1\n3\n5 x\n6 7\n", [], P + "line 3: test case 1: value 2: not a decimal integer: 'x'"),
     ("a decimal point", "2\n1 4\n1 1.5\n", [0], P + "line 3: test case 2: value 1: not a decimal integer: '1.5'"),
     ("hexadecimal", "1 1 0x10", [], P + "line 1: test case 1: value 1: not a decimal integer: '0x10'"),
     ("a trailing sign", "1 2 5- 5", [], P + "line 1: test case 1: value 1: not a decimal integer: '5-'"),
