@@ -73,14 +73,15 @@ int main()
     const auto is_space = [](int c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
 
     // The stream buffer reports the end of the input and a failed read alike;
-    // the C standard input's error indicator tells them apart. (The streams
-    // are synced with C stdio, so every byte comes through stdin.)
-    const auto end_or_failure = [&]() -> const char* {
-        if (std::ferror(stdin) != 0) {
-            read_errno = errno;
-            return read_failed;
+    // the C standard input's error indicator tells them apart, and this keeps
+    // the reason. (The streams are synced with C stdio, so every byte comes
+    // through stdin.)
+    const auto read_has_failed = [&] {
+        if (std::ferror(stdin) == 0) {
+            return false;
         }
-        return end_of_input;
+        read_errno = errno;
+        return true;
     };
 
     // Reads the next token into `out`: an optional sign and decimal digits,
@@ -103,7 +104,7 @@ int main()
             c = input.sbumpc();
         }
         if (c == Traits::eof()) {
-            return end_or_failure();
+            return read_has_failed() ? read_failed : end_of_input;
         }
 
         // The magnitude of the lowest value; any more is out of range anyway.
@@ -142,8 +143,8 @@ int main()
             ++line;
         }
         // A failed read must not pass for the end of a token.
-        if (c == Traits::eof() && std::ferror(stdin) != 0) {
-            return end_or_failure();
+        if (c == Traits::eof() && read_has_failed()) {
+            return read_failed;
         }
 
         if (junk || !digits) {
