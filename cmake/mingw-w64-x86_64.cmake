@@ -13,7 +13,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # No MinGW runtime DLLs to ship beside the .exe.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# Wine runs with the address space laid out without randomisation (setarch
+# -R, from util-linux). Randomised, the loader's heap now and then lands
+# where Wine must map the Windows shared user data at its fixed address, and
+# the run ends at once with status 1 and nothing written (about one run in
+# 10,000 on these machines: "failed to map the shared user data: c0000018").
 find_program(WINE_PROGRAM NAMES wine wine64)
-if(WINE_PROGRAM)
+find_program(SETARCH_PROGRAM NAMES setarch)
+if(WINE_PROGRAM AND SETARCH_PROGRAM)
+  set(CMAKE_CROSSCOMPILING_EMULATOR "${SETARCH_PROGRAM};-R;${WINE_PROGRAM}")
+elseif(WINE_PROGRAM)
   set(CMAKE_CROSSCOMPILING_EMULATOR "${WINE_PROGRAM}")
 endif()

@@ -29,10 +29,22 @@ class Result:
         return f"status={self.status} stdout={self.stdout!r} stderr={self.stderr!r}"
 
 
+# Under Wine, glibc's dynamic loader now and then fails an assertion as the
+# process exits, in a race among Wine's own threads, after the program has
+# written everything (about one run in 30,000 on these machines). Such a run
+# says nothing about the program and is repeated; a fault of the program's
+# own shows on every attempt.
+EMULATOR_BREAKDOWN = b"Inconsistency detected by ld.so: "
+ATTEMPTS = 3
+
+
 def run(stdin: bytes | str, args=(), timeout=60, **popen) -> Result:
     if isinstance(stdin, str):
         stdin = stdin.encode()
-    done = subprocess.run([*COMMAND, *args], input=stdin, capture_output=True, timeout=timeout, **popen)
+    for _ in range(ATTEMPTS if len(COMMAND) > 1 else 1):
+        done = subprocess.run([*COMMAND, *args], input=stdin, capture_output=True, timeout=timeout, **popen)
+        if EMULATOR_BREAKDOWN not in done.stderr:
+            break
     return Result(done.stdout, done.stderr, done.returncode)
 
 
