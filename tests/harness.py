@@ -29,9 +29,9 @@ class Result:
         return f"status={self.status} stdout={self.stdout!r} stderr={self.stderr!r}"
 
 
-# Under Wine, glibc's dynamic loader now and then fails an assertion as the
-# process exits, in a race among Wine's own threads, after the program has
-# written everything (about one run in 30,000 on these machines). Such a run
+# Under Wine, glibc's dynamic loader now and then fails an assertion as
+# Wine's process exits ("_dl_fini: Assertion ... failed", status 127), after
+# the program has written everything (once in 30,000 runs here). Such a run
 # says nothing about the program and is repeated; a fault of the program's
 # own shows on every attempt.
 EMULATOR_BREAKDOWN = b"Inconsistency detected by ld.so: "
