@@ -8,7 +8,8 @@ import unittest
 EXE = os.environ["MIN_REMOVALS"]
 SANITIZED = os.environ.get("MIN_REMOVALS_SANITIZED") == "1"
 # How to start the program: itself, or through an emulator (Wine for the Windows build).
-COMMAND = [*shlex.split(os.environ.get("MIN_REMOVALS_EMULATOR", "")), EXE]
+EMULATOR = shlex.split(os.environ.get("MIN_REMOVALS_EMULATOR", ""))
+COMMAND = [*EMULATOR, EXE]
 WINDOWS = EXE.lower().endswith(".exe")
 # The program writes in text mode: on Windows every line, answer or diagnostic, ends in CR LF.
 NEWLINE = "\r\n" if WINDOWS else "\n"
@@ -35,13 +36,13 @@ class Result:
 # says nothing about the program and is repeated; a fault of the program's
 # own shows on every attempt.
 EMULATOR_BREAKDOWN = b"Inconsistency detected by ld.so: "
-ATTEMPTS = 3
+ATTEMPTS = 3 if EMULATOR else 1
 
 
 def run(stdin: bytes | str, args=(), timeout=60, **popen) -> Result:
     if isinstance(stdin, str):
         stdin = stdin.encode()
-    for _ in range(ATTEMPTS if len(COMMAND) > 1 else 1):
+    for _ in range(ATTEMPTS):
         done = subprocess.run([*COMMAND, *args], input=stdin, capture_output=True, timeout=timeout, **popen)
         if EMULATOR_BREAKDOWN not in done.stderr:
             break
