@@ -1,0 +1,64 @@
+# The documents that go with the program on Unix, laid out as Debian's policy
+# wants them (and where `cmake --install` puts them for anyone else):
+#   share/man/man1/min-removals.1.gz    the manual page, compressed
+#   share/doc/min-removals/changelog.gz the changes, in Debian's changelog format
+#   share/doc/min-removals/copyright    the licence, in Debian's machine-readable format
+# Both .gz files are made at build time with `gzip -9n`: no name and no time
+# stamp in the header, so the same sources give the same bytes on every build.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+
+# Compresses `source` into `${PROJECT_BINARY_DIR}/docs/<name>.gz`, appending the result to `outputs`.
+function(min_removals_gzip source name outputs)
+  set(copy "${PROJECT_BINARY_DIR}/docs/${name}")
+  add_custom_command(
+    OUTPUT "${copy}.gz"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${source}" "${copy}"
+    COMMAND "${GZIP_PROGRAM}" -9nf "${copy}"
+    DEPENDS "${source}"
+    COMMENT "Compressing ${name}"
+    VERBATIM)
+  set(${outputs} ${${outputs}} "${copy}.gz" PARENT_SCOPE)
+endfunction()
+
+# The changelog's newest entry must name the version being built.
+file(STRINGS "${PROJECT_SOURCE_DIR}/doc/changelog" newest LIMIT_COUNT 1)
+if(NOT newest MATCHES "^${PROJECT_NAME} \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "doc/changelog begins with '${newest}', not with version ${PROJECT_VERSION}")
+endif()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/doc/changelog")
+
+set(compressed)
+min_removals_gzip("${PROJECT_SOURCE_DIR}/doc/min-removals.1" min-removals.1 compressed)
+min_removals_gzip("${PROJECT_SOURCE_DIR}/doc/changelog" changelog compressed)
+add_custom_target(docs ALL DEPENDS ${compressed})
+
+# The copyright file, made from LICENSE: its copyright line, and the licence
+# text as a DEP-5 paragraph (each line indented by one space, "." for a blank
+# line).
+file(READ "${PROJECT_SOURCE_DIR}/LICENSE" licence)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/LICENSE")
+if(NOT licence MATCHES "Copyright \\(c\\) ([^\n]+)\n\n(Permission is hereby granted.*SOFTWARE\\.)\n*$")
+  message(FATAL_ERROR "LICENSE is not the MIT licence with one copyright line")
+endif()
+set(holders "${CMAKE_MATCH_1}")
+string(REPLACE "\n\n" "\n.\n" text "${CMAKE_MATCH_2}")
+string(REPLACE "\n" "\n " text " ${text}")
+file(
+  CONFIGURE
+  OUTPUT "${PROJECT_BINARY_DIR}/docs/copyright"
+  CONTENT
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: ${PROJECT_NAME}
+
+Files: *
+Copyright: ${holders}
+License: Expat
+
+License: Expat
+${text}
+"
+  @ONLY)
+
+install(FILES "${PROJECT_BINARY_DIR}/docs/min-removals.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES "${PROJECT_BINARY_DIR}/docs/changelog.gz" "${PROJECT_BINARY_DIR}/docs/copyright"
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
