@@ -1,7 +1,8 @@
 # Packages: `cpack --preset release` makes a Debian package and a tarball, each
-# with the program and its manual page, from the release build; `cpack
-# --preset windows` makes a zip with the .exe and the README from the Windows
-# build.
+# with the program, its manual page, changelog and copyright, from the release
+# build; `cpack --preset arm64` makes the Debian package for arm64 from the
+# cross build; `cpack --preset windows` makes a zip with the .exe and the
+# README from the Windows build.
 set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
 set(CPACK_PACKAGE_VENDOR "The min-removals developers")
 set(CPACK_PACKAGE_CONTACT "The min-removals developers <maintainers@min-removals.invalid>")
@@ -23,6 +24,20 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+if(CMAKE_CROSSCOMPILING AND NOT WIN32)
+  # A cross build is packaged for the architecture it was built for, named
+  # the way dpkg names it (aarch64-linux-gnu: arm64), and its dependencies are
+  # worked out by cmake/CrossDepends.cmake when cpack runs.
+  execute_process(
+    COMMAND dpkg-architecture -t "${CMAKE_LIBRARY_ARCHITECTURE}" -qDEB_HOST_ARCH
+    OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
+    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  set(CPACK_MIN_REMOVALS_PROGRAM "${PROJECT_BINARY_DIR}/min-removals")
+  set(CPACK_MIN_REMOVALS_SYSROOT "${CMAKE_FIND_ROOT_PATH}")
+  set(CPACK_MIN_REMOVALS_WORK_DIR "${PROJECT_BINARY_DIR}/cross-depends")
+  set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/CrossDepends.cmake")
+else()
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
 
 include(CPack)

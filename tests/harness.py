@@ -11,6 +11,8 @@ SANITIZED = os.environ.get("MIN_REMOVALS_SANITIZED") == "1"
 EMULATOR = shlex.split(os.environ.get("MIN_REMOVALS_EMULATOR", ""))
 COMMAND = [*EMULATOR, EXE]
 WINDOWS = EXE.lower().endswith(".exe")
+# qemu-user (the arm64 build) runs the program inside its own process, its own mappings beside the program's.
+EMULATED_BY_QEMU = bool(EMULATOR) and os.path.basename(EMULATOR[0]).startswith("qemu-")
 # The program writes in text mode: on Windows every line, answer or diagnostic, ends in CR LF.
 NEWLINE = "\r\n" if WINDOWS else "\n"
 
@@ -18,6 +20,11 @@ NEWLINE = "\r\n" if WINDOWS else "\n"
 def unix_only(reason: str):
     """Skips a test that needs a Unix facility on Windows, saying which."""
     return unittest.skipIf(WINDOWS, f"needs {reason}, which Windows lacks")
+
+
+def not_under_qemu(reason: str):
+    """Skips a test that cannot run under qemu-user, saying why."""
+    return unittest.skipIf(EMULATED_BY_QEMU, f"cannot run under qemu-user: {reason}")
 
 
 class Result:

@@ -6,7 +6,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import COMMAND, EXE, NEWLINE, WINDOWS, ProgramTest, run_on_fd, unix_only
+from harness import COMMAND, NEWLINE, WINDOWS, ProgramTest, run_on_fd, unix_only
 
 
 class ReadErrors(ProgramTest):
@@ -49,7 +49,7 @@ class ReadErrors(ProgramTest):
             self.addCleanup(os.close, writer)
             os.write(writer, b"2\n1 5\n2\n12")
             strace = ["strace", "-qq", "-o", "/dev/null", "-P", fifo, "-e", "trace=read",
-                      "-e", "inject=read:error=EIO:when=2", EXE]
+                      "-e", "inject=read:error=EIO:when=2", *COMMAND]
             # LeakSanitizer cannot run under a tracer.
             env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
             self.assertRefused(run_on_fd(reader, strace, env=env), [0], "min-removals: read error: Input/output error")

@@ -5,7 +5,7 @@ import resource
 import subprocess
 import unittest
 
-from harness import COMMAND, NEWLINE, SANITIZED, ProgramTest, run, unix_only
+from harness import COMMAND, NEWLINE, SANITIZED, ProgramTest, not_under_qemu, run, unix_only
 
 MIB = 1024 * 1024
 
@@ -30,6 +30,7 @@ def limit_address_space(limit=64 * MIB):
 class Resources(ProgramTest):
     @unix_only("an address-space limit (setrlimit)")
     @unittest.skipIf(SANITIZED, "the sanitizers reserve far more address space than the limit")
+    @not_under_qemu("the limit holds qemu's own mappings too, and its 128 MiB code buffer alone exceeds it")
     def test_out_of_memory_ends_cleanly(self):
         distinct = 3_000_000  # far more tree nodes than fit under the limit
         stdin = f"2\n3 1 2 2\n{distinct}\n".encode() + " ".join(map(str, range(distinct))).encode() + b"\n"
@@ -38,6 +39,7 @@ class Resources(ProgramTest):
 
     @unix_only("an address-space limit (setrlimit)")
     @unittest.skipIf(SANITIZED, "the sanitizers reserve far more address space than the limit")
+    @not_under_qemu("the limit holds qemu's own mappings too, and its 128 MiB code buffer alone exceeds it")
     def test_claimed_count_sets_no_address_space_aside(self):
         result = run(b"2\n1 9\n2000000000 1 2 3", preexec_fn=limit_address_space)
         self.assertRefused(result, [0], "min-removals: test case 2: value 4: unexpected end of input")
