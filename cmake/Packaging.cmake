@@ -1,8 +1,8 @@
 # Packages: `cpack --preset release` makes a Debian package and a tarball, each
 # with the program, its manual page, changelog and copyright, from the release
 # build; `cpack --preset arm64` makes the Debian package for arm64 from the
-# cross build; `cpack --preset windows` makes a zip with the .exe and the
-# README from the Windows build.
+# cross build; `cpack --preset windows` makes a zip with the .exe, the
+# README and LICENSE from the Windows build.
 set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
 set(CPACK_PACKAGE_VENDOR "The min-removals developers")
 set(CPACK_PACKAGE_CONTACT "The min-removals developers <maintainers@min-removals.invalid>")
