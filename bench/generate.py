@@ -3,13 +3,37 @@ measures the same bytes.
 
     python3 bench/generate.py DIR [--scale S]
 
---scale divides every size (the smoke run uses a large S for tiny inputs)."""
+--scale divides every size (the smoke run uses a large S for tiny inputs).
+Every shape says what the benchmark does with it (its kind) and how many
+values it holds (every token but the counts), so that nobody needs to read
+the written input again to learn either."""
 
 import argparse
 import os
 import random
+from typing import Callable, NamedTuple
 
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 INT32 = (-(2**31), 2**31 - 1)
+# The kinds of shape: "main" is timed against every peer, "scaling" is timed and
+# counted against the read floor and plain, "memory" has only its peak memory taken.
+KINDS = ("main", "scaling", "memory")
+
+
+class Shape(NamedTuple):
+    name: str
+    what: str
+    kind: str
+    values: int
+    seed: int
+    build: Callable[[random.Random], str]
+
+
+class Input(NamedTuple):
+    what: str
+    kind: str
+    values: int
+    path: str
 
 
 def one_case(values):
@@ -21,7 +45,8 @@ def distinct(rng, n):
 
 
 def shapes(scale: int):
-    """(name, description, seed, builder) for every input of the benchmark."""
+    """Every input of the benchmark, as a Shape."""
+
     def size(n):
         return max(1, n // scale)
 
@@ -32,8 +57,9 @@ def shapes(scale: int):
         pool = distinct(rng, 100)
         return one_case([rng.choice(pool) for _ in range(size(2_000_000))])
 
+    cases = size(100_000)
+
     def many_cases(rng):  # (c) many small test cases
-        cases = size(100_000)
         lines = [f"{cases}\n"]
         for _ in range(cases):
             lines.append("10\n" + " ".join(str(rng.randint(-1000, 1000)) for _ in range(10)) + "\n")
@@ -45,28 +71,58 @@ def shapes(scale: int):
             chunk = min(n, 1_000_000)  # repeated: the values are random, the whole need not be
             line = " ".join(rng.choice(pool) for _ in range(chunk)) + "\n"
             return f"1\n{n}\n" + line * (n // chunk) + " ".join(line.split()[: n % chunk]) + "\n"
+
         return build
 
-    yield "a", f"one test case, {size(500_000):,} values over the whole 32-bit range", 1, spread
-    yield "b", f"one test case, {size(2_000_000):,} values from 100 distinct values", 2, few_distinct
-    yield "c", f"{size(100_000):,} test cases of 10 values", 3, many_cases
+    with open(os.path.join(ROOT, "examples", "sample.txt")) as f:
+        example = f.read()  # the same at every scale
+    tokens = example.split()
+    example_values = len(tokens) - 1 - int(tokens[0])
+
+    yield Shape(
+        "a", f"one test case, {size(500_000):,} values over the whole 32-bit range", "main", size(500_000), 1, spread
+    )
+    yield Shape(
+        "b",
+        f"one test case, {size(2_000_000):,} values from 100 distinct values",
+        "main",
+        size(2_000_000),
+        2,
+        few_distinct,
+    )
+    yield Shape("c", f"{cases:,} test cases of 10 values", "main", cases * 10, 3, many_cases)
     for k, n in enumerate([125_000, 250_000, 500_000, 1_000_000, 2_000_000, 4_000_000]):
-        yield f"d{n // 1000}k", f"one test case, {size(n):,} distinct values", 10 + k, \
-            lambda rng, n=n: one_case(distinct(rng, size(n)))
+        yield Shape(
+            f"d{n // 1000}k",
+            f"one test case, {size(n):,} distinct values",
+            "scaling",
+            size(n),
+            10 + k,
+            lambda rng, n=n: one_case(distinct(rng, size(n))),
+        )
+    yield Shape(
+        "example", "the bundled example (examples/sample.txt)", "memory", example_values, 0, lambda rng: example
+    )
     for n in (20_000_000, 40_000_000):
-        yield f"m{n // 1_000_000}M", f"one test case, {size(n):,} values from 5 distinct values", 20, \
-            few_values(size(n))
+        yield Shape(
+            f"m{n // 1_000_000}M",
+            f"one test case, {size(n):,} values from 5 distinct values",
+            "memory",
+            size(n),
+            20,
+            few_values(size(n)),
+        )
 
 
-def write_inputs(directory: str, scale: int = 1) -> dict[str, tuple[str, str]]:
-    """Writes every input into `directory`; returns {name: (description, path)}."""
+def write_inputs(directory: str, scale: int = 1) -> dict[str, Input]:
+    """Writes every input into `directory`; returns {name: Input}."""
     os.makedirs(directory, exist_ok=True)
     written = {}
-    for name, what, seed, build in shapes(scale):
-        path = os.path.join(directory, f"{name}.txt")
+    for shape in shapes(scale):
+        path = os.path.join(directory, f"{shape.name}.txt")
         with open(path, "w") as out:
-            out.write(build(random.Random(seed)))
-        written[name] = (what, path)
+            out.write(shape.build(random.Random(shape.seed)))
+        written[shape.name] = Input(shape.what, shape.kind, shape.values, path)
     return written
 
 
@@ -76,6 +132,7 @@ def main():
     parser.add_argument("--scale", type=int, default=1)
     args = parser.parse_args()
     write_inputs(args.dir, args.scale)
+
 
 if __name__ == "__main__":
     main()

@@ -1,10 +1,14 @@
 """Times min-removals against the alternatives a user would pick, on inputs of
-fixed shape; keeps every figure of every run in bench/results.json and writes
-the tables and the analysis in bench/RESULTS.md from that file.
+fixed shape; keeps every figure of every run in bench/results.json, and from
+that file writes the tables in bench/RESULTS.md (between its markers; the
+text around them is written by hand) and the plots next to it.
 
-    python3 bench/run.py                         # the full run (about 15 minutes)
-    python3 bench/run.py --smoke                 # tiny inputs, two rounds, no claims
-    python3 bench/run.py --report results.json   # tables again from raw figures
+    /usr/bin/python3 bench/run.py                         # the full run (about 15 minutes)
+    /usr/bin/python3 bench/run.py --smoke                 # tiny inputs, two rounds, no claims
+    /usr/bin/python3 bench/run.py --report results.json   # tables and plots again from raw figures
+
+The plots need matplotlib (Debian: python3-matplotlib, for /usr/bin/python3).
+A smoke run writes everything into build/bench/, never into bench/.
 
 The compared commands are the data in PEERS. Each round runs every command
 of a shape once, back to back, under hyperfine; times and ratios are medians
@@ -35,33 +39,53 @@ import generate  # noqa: E402
 # The compared commands: {name: (argv, what it is)}.
 PEERS = {
     "min-removals": ([os.path.join(BUILD, "min-removals")], "this program"),
-    "plain": ([os.path.join(BUILD, "bench", "plain")],
-              "the straightforward C++ build: std::map, a buffer sized by the value count, std::endl, "
-              "stream extraction, no input checks (bench/plain.cpp)"),
-    "batch": ([sys.executable, os.path.join(ROOT, "bench", "batch.py")],
-              "a Python script with collections.Counter that reads all input, then writes every answer "
-              "(bench/batch.py)"),
-    "read floor": ([os.path.join(BUILD, "bench", "read_floor")],
-                   "this program's reading and per-answer flush with no tally and no buffer (bench/read_floor.cpp)"),
-    "small pages": ([os.path.join(BUILD, "bench", "small_pages"), os.path.join(BUILD, "min-removals")],
-                    "this program with transparent huge pages turned off for the process (bench/small_pages.cpp)"),
+    "plain": (
+        [os.path.join(BUILD, "bench", "plain")],
+        "the straightforward C++ build: std::map, a buffer sized by the value count, std::endl, "
+        "stream extraction, no input checks (bench/plain.cpp)",
+    ),
+    "batch": (
+        [sys.executable, os.path.join(ROOT, "bench", "batch.py")],
+        "a Python script with collections.Counter that reads all input, then writes every answer (bench/batch.py)",
+    ),
+    "read floor": (
+        [os.path.join(BUILD, "bench", "read_floor")],
+        "this program's reading and per-answer flush with no tally and no buffer (bench/read_floor.cpp)",
+    ),
 }
-# Which peers each kind of shape compares, and what is measured for it.
-TIMED = {"main": ["min-removals", "plain", "batch", "read floor"],
-         "scaling": ["min-removals", "small pages", "read floor", "plain"]}
-PEAK = {"main": TIMED["main"], "memory": ["min-removals", "plain"]}
+# Which peers each kind of shape (generate.KINDS) compares, and what is measured for it.
+TIMED = {"main": ["min-removals", "plain", "batch", "read floor"], "scaling": ["min-removals", "read floor", "plain"]}
+PEAK = {"main": TIMED["main"], "scaling": ["min-removals", "plain"], "memory": ["min-removals", "plain"]}
 COUNTED = {"scaling": ["min-removals", "read floor"]}
 # Goals for the CPU-time ratio to plain (median over the rounds).
-TARGETS = {"d500k": 0.72, "d2000k": 0.75, "b": 1.05, "c": 1.05}
-MEMORY_TARGET = 1.05
+TARGETS = {"d500k": 0.72, "d2000k": 0.80, "b": 0.30, "c": 0.40}
+# Goals for peak memory: small inputs may take at most this much more than plain...
+SMALL_MEMORY_SLACK_MIB = {"example": 1, "b": 1, "c": 1}
+# ... and long test cases at most this share of plain's.
+MEMORY_TARGETS = {"m20M": 1.05, "m40M": 1.05}
 
-
-def kind(shape):
-    return {"d": "scaling", "m": "memory"}.get(shape[0], "main")
+# RESULTS.md is written by hand but for what lies between these two lines.
+BEGIN = "<!-- begin: tables written by bench/run.py; the text outside these markers is written by hand -->"
+END = "<!-- end: tables written by bench/run.py -->"
 
 
 def sh(*args, **kw):
     return subprocess.run(args, check=True, **kw)
+
+
+def pyplot():
+    """matplotlib's pyplot with a file-only backend; a clear exit where matplotlib is missing."""
+    try:
+        import matplotlib
+    except ImportError:
+        sys.exit(
+            f"bench: the plots need matplotlib, which {sys.executable} lacks; on Debian: apt-get install "
+            "python3-matplotlib, then run this script with /usr/bin/python3"
+        )
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+
+    return plt
 
 
 def require_tools():
@@ -75,13 +99,6 @@ def require_tools():
 def build():
     sh("cmake", "--preset", "bench", cwd=ROOT, stdout=subprocess.DEVNULL)
     sh("cmake", "--build", "--preset", "bench", cwd=ROOT, stdout=subprocess.DEVNULL)
-
-
-def value_count(path):
-    """The number of values in a batch (every token but the counts)."""
-    with open(path, "rb") as f:
-        tokens = f.read().split()
-    return len(tokens) - 1 - int(tokens[0])
 
 
 def output(cmd, path):
@@ -104,14 +121,18 @@ def rounds_of(names, path, rounds):
         report = os.path.join(tmp, "h.json")
         lines = [" ".join(PEERS[n][0]) + f" < {path}" for n in names]
         for _ in range(rounds):
-            done = subprocess.run(["hyperfine", "--runs", "1", "--style", "none", "--export-json", report, *lines],
-                                  capture_output=True, text=True)
+            done = subprocess.run(
+                ["hyperfine", "--runs", "1", "--style", "none", "--export-json", report, *lines],
+                capture_output=True,
+                text=True,
+            )
             if done.returncode != 0:
                 sys.exit(f"bench: hyperfine failed:\n{done.stdout}{done.stderr}")
             with open(report) as f:
                 results = json.load(f)["results"]
-            out.append({n: {"wall": r["times"][0], "user": r["user"], "system": r["system"]}
-                        for n, r in zip(names, results)})
+            out.append(
+                {n: {"wall": r["times"][0], "user": r["user"], "system": r["system"]} for n, r in zip(names, results)}
+            )
     return out
 
 
@@ -119,16 +140,28 @@ def peak_kib(cmd, path):
     runs = []
     for _ in range(3):
         with open(path, "rb") as f:
-            done = subprocess.run(["/usr/bin/time", "-v", *cmd], stdin=f, stdout=subprocess.DEVNULL,
-                                  stderr=subprocess.PIPE, check=True, text=True)
+            done = subprocess.run(
+                ["/usr/bin/time", "-v", *cmd],
+                stdin=f,
+                stdout=subprocess.DEVNULL,
+                stderr=subprocess.PIPE,
+                check=True,
+                text=True,
+            )
         runs.append(int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", done.stderr).group(1)))
     return runs
 
 
 def instructions(cmd, path):
     with open(path, "rb") as f:
-        done = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", *cmd], stdin=f,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=True, text=True)
+        done = subprocess.run(
+            ["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null", *cmd],
+            stdin=f,
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.PIPE,
+            check=True,
+            text=True,
+        )
     return int(re.search(r"Collected : (\d+)", done.stderr).group(1))
 
 
@@ -147,8 +180,10 @@ def machine():
             thp = re.search(r"\[(\w+)\]", f.read()).group(1)
     compiler = subprocess.run(["g++", "--version"], capture_output=True, text=True).stdout.splitlines()[0]
     hyperfine = subprocess.run(["hyperfine", "--version"], capture_output=True, text=True).stdout.strip()
-    return (f"{model}, {os.cpu_count()} cores, {mem_gib:.0f} GiB; {platform.system()} {platform.release()}, "
-            f"transparent huge pages \"{thp}\"; {compiler}; Python {platform.python_version()}; {hyperfine}")
+    return (
+        f"{model}, {os.cpu_count()} cores, {mem_gib:.0f} GiB; {platform.system()} {platform.release()}, "
+        f'transparent huge pages "{thp}"; {compiler}; Python {platform.python_version()}; {hyperfine}'
+    )
 
 
 def shown(arg):
@@ -166,16 +201,22 @@ def measure(smoke, rounds):
     scale = 1000 if smoke else 1
     data = os.path.join(BUILD, "data" if scale == 1 else f"data-scale{scale}")
     print(f"bench: writing inputs to {data}", flush=True)
-    raw = {"date": date.today().isoformat(), "command": "python3 bench/run.py" + (" --smoke" if smoke else ""),
-           "machine": machine(), "rounds": rounds,
-           "peers": {name: {"command": " ".join(shown(a) for a in argv), "what": what}
-                     for name, (argv, what) in PEERS.items()},
-           "shapes": {}}
-    for name, (what, path) in generate.write_inputs(data, scale).items():
-        k = kind(name)
-        print(f"bench: {name}: {what}", flush=True)
+    raw = {
+        "date": date.today().isoformat(),
+        "command": " ".join(["python3", "bench/run.py", *sys.argv[1:]]),
+        "smoke": smoke,
+        "machine": machine(),
+        "rounds": rounds,
+        "peers": {
+            name: {"command": " ".join(shown(a) for a in argv), "what": what} for name, (argv, what) in PEERS.items()
+        },
+        "shapes": {},
+    }
+    for name, given in generate.write_inputs(data, scale).items():
+        k, path = given.kind, given.path
+        print(f"bench: {name}: {given.what}", flush=True)
         check_agreement(set(TIMED.get(k, [])) | set(PEAK.get(k, [])), path)
-        entry = {"what": what, "kind": k, "values": value_count(path)}
+        entry = {"what": given.what, "kind": k, "values": given.values}
         if k in TIMED:
             entry["rounds"] = rounds_of(TIMED[k], path, rounds)
         if k in PEAK:
@@ -189,6 +230,7 @@ def measure(smoke, rounds):
 
 
 # The report: everything below reads the raw figures only.
+
 
 def cpu(run):
     return run["user"] + run["system"]
@@ -204,8 +246,12 @@ def ratio(entry, peer, base, figure=cpu):
     return statistics.median(ratios), min(ratios), max(ratios)
 
 
-def show_ratio(r):
-    return f"{r[0]:.2f} [{r[1]:.2f}–{r[2]:.2f}]"
+def show_ratio(r, digits=2):
+    return f"{r[0]:.{digits}f} [{r[1]:.2f}–{r[2]:.2f}]"
+
+
+def has_peak(entry, peer):
+    return peer in entry.get("peak_kib", {})
 
 
 def peak_mib(entry, peer):
@@ -216,105 +262,233 @@ def ms(seconds):
     return f"{seconds * 1000:.0f} ms"
 
 
-def report(raw):
-    shapes = raw["shapes"]
-    by_kind = {k: {n: e for n, e in shapes.items() if e["kind"] == k} for k in ("main", "scaling", "memory")}
-    out = ["# Benchmark results", ""]
-    if "--smoke" in raw["command"]:
-        out += ["Smoke run on tiny inputs: it shows the benchmark works, and its figures mean nothing.", ""]
-    out += [f"Run on {raw['date']} with `{raw['command']}`; every figure of every run is in "
-            "[results.json](results.json), and `python3 bench/run.py --report bench/results.json` writes this "
-            "page again from it.", "", f"Machine: {raw['machine']}.", "",
-            f"Each shape ran {raw['rounds']} rounds; in each round every compared command runs once, back to back "
-            "(hyperfine, output to /dev/null). CPU time is user plus system time. A ratio is the median of the "
-            "per-round ratios of CPU time, with the lowest and highest in brackets. Peak memory is the maximum "
-            "resident set size (GNU time -v), median of 3 runs.", "", "## Compared commands", ""]
-    out += [f"- **{name}** (`{p['command']}`): {p['what']}" for name, p in raw["peers"].items()]
+def by_kind(raw):
+    return {k: {n: e for n, e in raw["shapes"].items() if e["kind"] == k} for k in generate.KINDS}
 
-    out += ["", "## Goals", "", "| shape | CPU time to plain | goal | met |", "| --- | --- | --- | --- |"]
+
+def goals(shapes):
+    """The rows of the goals table, in the order of the goals."""
+    rows = []
+
+    def row(name, figure, goal, met):
+        label = f"({name}) {shapes[name]['what']}" if name in shapes else f"({name})"
+        rows.append(f"| {label} | {figure} | {goal} | {met} |")
+
     for name, goal in TARGETS.items():
-        if name in shapes:
-            r = ratio(shapes[name], "min-removals", "plain")
-            out.append(f"| {shapes[name]['what']} | {show_ratio(r)} | ≤ {goal:.2f} | {'yes' if r[0] <= goal else 'no'} |")
-    for name, entry in by_kind["memory"].items():
-        r = peak_mib(entry, "min-removals") / peak_mib(entry, "plain")
-        out.append(f"| {entry['what']} | peak memory {r:.3f} of plain | ≤ {MEMORY_TARGET:.2f} | "
-                   f"{'yes' if r <= MEMORY_TARGET else 'no'} |")
+        want = f"CPU time ≤ {goal:.2f} of plain's"
+        if name not in shapes:
+            row(name, "not measured in this run", want, "–")
+            continue
+        r = ratio(shapes[name], "min-removals", "plain")
+        row(name, f"CPU time {show_ratio(r, 3)} of plain's", want, "yes" if r[0] <= goal else "no")
+    for name, slack in SMALL_MEMORY_SLACK_MIB.items():
+        want = f"peak memory ≤ plain's + {slack} MiB"
+        if name not in shapes:
+            row(name, "not measured in this run", want, "–")
+            continue
+        ours, plain = peak_mib(shapes[name], "min-removals"), peak_mib(shapes[name], "plain")
+        figure = f"peak memory {ours:.1f} MiB, plain's {plain:.1f} MiB ({ours - plain:+.2f} MiB)"
+        row(name, figure, want, "yes" if ours - plain <= slack else "no")
+    for name, goal in MEMORY_TARGETS.items():
+        want = f"peak memory ≤ {goal:.2f} of plain's"
+        if name not in shapes:
+            row(name, "not measured in this run", want, "–")
+            continue
+        r = peak_mib(shapes[name], "min-removals") / peak_mib(shapes[name], "plain")
+        row(name, f"peak memory {r:.3f} of plain's", want, "yes" if r <= goal else "no")
+    return rows
+
+
+def tables(raw, plots):
+    """The generated part of RESULTS.md: what was run, the goals, every table and the plots."""
+    shapes, kinds = raw["shapes"], by_kind(raw)
+    out = []
+    if raw.get("smoke", False):
+        out += ["Smoke run on tiny inputs: it shows the benchmark works, and its figures mean nothing.", ""]
+    out += [
+        f"Run on {raw['date']} with `{raw['command']}`; every figure of every run is in "
+        f"[{plots['json']}]({plots['json']}), and `python3 bench/run.py --report` on that file writes these "
+        "tables and the plots again from it (with matplotlib: on Debian python3-matplotlib and /usr/bin/python3).",
+        "",
+        f"Machine: {raw['machine']}.",
+        "",
+        f"Each shape ran {raw['rounds']} rounds; in each round every compared command runs once, back to back "
+        "(hyperfine, output to /dev/null). CPU time is user plus system time. A ratio is the median of the "
+        "per-round ratios of CPU time, with the lowest and highest in brackets. Peak memory is the maximum "
+        "resident set size (GNU time -v), median of 3 runs.",
+        "",
+        "## Compared commands",
+        "",
+    ]
+    out += [
+        f"- **{name}** (`{raw['peers'][name]['command']}`): {raw['peers'][name]['what']}"
+        for name in PEERS
+        if name in raw["peers"]
+    ]
+
+    out += ["", "## Goals", "", "| shape | measured | goal | met |", "| --- | --- | --- | --- |"] + goals(shapes)
 
     out += ["", "## Shapes a user meets", ""]
-    out += [f"- ({name}) {e['what']}" for name, e in by_kind["main"].items()]
-    out += ["", "| shape | program | median wall time | median CPU time | CPU to plain | CPU to batch | peak memory |",
-            "| --- | --- | --- | --- | --- | --- | --- |"]
-    for name, e in by_kind["main"].items():
+    out += [f"- ({name}) {e['what']}" for name, e in kinds["main"].items()]
+    out += [
+        "",
+        "| shape | program | median wall time | median CPU time | CPU to plain | CPU to batch | peak memory |",
+        "| --- | --- | --- | --- | --- | --- | --- |",
+    ]
+    for name, e in kinds["main"].items():
         for peer in TIMED["main"]:
-            out.append(f"| ({name}) | {peer} | {ms(median_of(e, peer, lambda r: r['wall']))} | {ms(median_of(e, peer))} "
-                       f"| {show_ratio(ratio(e, peer, 'plain'))} | {show_ratio(ratio(e, peer, 'batch'))} "
-                       f"| {peak_mib(e, peer):.1f} MiB |")
+            out.append(
+                f"| ({name}) | {peer} | {ms(median_of(e, peer, lambda r: r['wall']))} | {ms(median_of(e, peer))} "
+                f"| {show_ratio(ratio(e, peer, 'plain'))} | {show_ratio(ratio(e, peer, 'batch'))} "
+                f"| {peak_mib(e, peer):.1f} MiB |"
+            )
 
-    out += ["", "## Scaling with the number of distinct values", "",
-            "One test case of n distinct values spread over the 32-bit range. The tree's share is the program's "
-            "CPU time (or instructions) less the read floor's on the same input.", "",
-            "| n | min-removals | small pages | read floor | plain | to plain | to small pages | tree ns per value "
-            "| tree ns / log2 n | tree instructions per value | tree instructions / log2 n |",
-            "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |"]
-    levels = {}
-    for name, e in by_kind["scaling"].items():
+    out += [
+        "",
+        "## Scaling with the number of distinct values",
+        "",
+        "One test case of n distinct values spread over the 32-bit range. Times are median CPU times. The tree's "
+        "share is the program's CPU time (or instructions) less the read floor's on the same input.",
+        "",
+        "| n | min-removals | read floor | plain | to plain | tree ns per value | tree ns / log2 n "
+        "| tree instructions per value | tree instructions / log2 n | peak memory (plain's) |",
+        "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |",
+    ]
+    for name, e in kinds["scaling"].items():
         n, log_n = e["values"], math.log2(max(e["values"], 2))
         tree_ns = (median_of(e, "min-removals") - median_of(e, "read floor")) / n * 1e9
         tree_instructions = (e["instructions"]["min-removals"] - e["instructions"]["read floor"]) / n
-        levels[n] = (tree_ns / log_n, tree_instructions / log_n, ratio(e, "min-removals", "small pages")[0])
-        out.append(f"| {n:,} | {ms(median_of(e, 'min-removals'))} | {ms(median_of(e, 'small pages'))} "
-                   f"| {ms(median_of(e, 'read floor'))} | {ms(median_of(e, 'plain'))} "
-                   f"| {show_ratio(ratio(e, 'min-removals', 'plain'))} "
-                   f"| {show_ratio(ratio(e, 'min-removals', 'small pages'))} | {tree_ns:.0f} | {tree_ns / log_n:.1f} "
-                   f"| {tree_instructions:.0f} | {tree_instructions / log_n:.1f} |")
+        peak = (
+            f"{peak_mib(e, 'min-removals'):.1f} MiB ({peak_mib(e, 'plain'):.1f})"
+            if has_peak(e, "min-removals") and has_peak(e, "plain")
+            else "not measured"
+        )
+        out.append(
+            f"| {n:,} | {ms(median_of(e, 'min-removals'))} | {ms(median_of(e, 'read floor'))} "
+            f"| {ms(median_of(e, 'plain'))} | {show_ratio(ratio(e, 'min-removals', 'plain'))} "
+            f"| {tree_ns:.0f} | {tree_ns / log_n:.1f} | {tree_instructions:.0f} | {tree_instructions / log_n:.1f} "
+            f"| {peak} |"
+        )
+    out += ["", f"![Median CPU time against the number of distinct values, log-log]({plots['cpu']})"]
 
-    out += ["", "## Memory on one long test case", "",
-            "Many values from a few distinct values, so that peak memory is the value buffer's: plain holds "
-            "exactly n values in one vector sized by the value count.", "",
-            "| n | min-removals | plain | ratio to plain |", "| --- | --- | --- | --- |"]
-    for name, e in by_kind["memory"].items():
+    out += [
+        "",
+        "## Peak memory",
+        "",
+        "The bundled example, where a program takes little more than it needs to start, and one long test case of "
+        "many values from 5 distinct values, where peak memory is the value buffer's: plain holds exactly n values "
+        "in one vector sized by the value count. The plot adds the scaling shapes, where peak memory is the tree's.",
+        "",
+        "| shape | values | min-removals | plain | to plain |",
+        "| --- | --- | --- | --- | --- |",
+    ]
+    for name, e in kinds["memory"].items():
         ours, plain = peak_mib(e, "min-removals"), peak_mib(e, "plain")
-        out.append(f"| {e['values']:,} | {ours:.1f} MiB | {plain:.1f} MiB | {ours / plain:.3f} |")
+        out.append(f"| ({name}) | {e['values']:,} | {ours:.1f} MiB | {plain:.1f} MiB | {ours / plain:.3f} |")
+    out += ["", f"![Peak memory against the number of values, log-log]({plots['memory']})"]
+    return "\n".join(out)
 
-    out += ["", "## What the figures say", ""] + analysis(by_kind, levels)
-    return "\n".join(out) + "\n"
+
+def write_results(path, generated, title):
+    """Puts the generated text between the markers of `path`, keeping all else; a new file gets just a title."""
+    if os.path.exists(path):
+        with open(path) as f:
+            text = f.read()
+    else:
+        text = f"# {title}\n\n{BEGIN}\n{END}\n"
+    begin, end = text.find(BEGIN), text.find(END)
+    if begin < 0 or end < begin or text.count(BEGIN) != 1 or text.count(END) != 1:
+        sys.exit(f"bench: {path} must hold each of these lines once, in this order:\n{BEGIN}\n{END}")
+    with open(path, "w") as f:
+        f.write(text[: begin + len(BEGIN)] + "\n\n" + generated + "\n\n" + text[end:])
 
 
-def analysis(by_kind, levels):
-    """Paragraphs whose every figure comes from the raw figures."""
-    text = ["**Arena.** Each test case's tree nodes come from an arena of its own, so allocation is a pointer bump "
-            "and a node takes its 40 bytes where malloc would hand out a 48-byte chunk; small test cases never "
-            "leave a block on the stack, and the values go to an arena of their own that grows without copying."]
-    main = by_kind["main"]
-    if "b" in main:
-        b = main["b"]
-        text.append(f"**Reading.** Where values repeat, reading is most of the cost: on (b) the read floor takes "
-                    f"{ratio(b, 'read floor', 'min-removals')[0]:.0%} of the program's CPU time. Each byte is taken "
-                    f"off the synced stream buffer once and turned into a number as it passes, where plain's stream "
-                    f"extraction makes several calls per byte: the program needs "
-                    f"{ratio(b, 'min-removals', 'plain')[0]:.2f} of plain's CPU time there.")
-    if levels:
-        ns = sorted(levels)
-        lo, hi = ns[0], ns[-1]
-        per_level = [levels[n][1] for n in ns]
-        text.append(f"**Caches and pages.** From {lo:,} to {hi:,} distinct values the tree's share grows from "
-                    f"{levels[lo][0]:.0f} to {levels[hi][0]:.0f} ns per tree level, while the instructions per value "
-                    f"and level stay between {min(per_level):.0f} and {max(per_level):.0f} (falling a little, as the "
-                    f"per-value work outside the tree spreads over more levels): the work is logarithmic, "
-                    f"the memory is not, as the tree outgrows the processor's caches and every step of a path "
-                    f"becomes a miss. Tree nodes lie on transparent huge pages where the system offers them; with "
-                    f"huge pages turned off for the process (small pages) the same binary on the same input takes "
-                    f"{1 / levels[lo][2]:.2f}x the CPU time at {lo:,} and {1 / levels[hi][2]:.2f}x at {hi:,}.")
-    return [p + "\n" for p in text]
+def log_axes(ax, xlabel, ylabel):
+    """Log-log axes with ticks at 1, 2 and 5 times a power of ten (at powers of ten alone over a wide range),
+    read as plain numbers: on x counts, with k and M."""
+    from matplotlib.ticker import FuncFormatter, LogLocator, NullFormatter
+
+    ax.set_xscale("log")
+    ax.set_yscale("log")
+    for axis, label, limits, as_text in (
+        (ax.xaxis, xlabel, ax.get_xlim(), count_label),
+        (ax.yaxis, ylabel, ax.get_ylim(), lambda v: f"{v:g}"),
+    ):
+        wide = limits[1] / limits[0] > 1000
+        axis.set_major_locator(LogLocator(base=10, subs=(1,) if wide else (1, 2, 5)))
+        axis.set_major_formatter(FuncFormatter(lambda v, _, as_text=as_text: as_text(v)))
+        axis.set_minor_formatter(NullFormatter())
+        axis.set_label_text(label)
+    ax.grid(True, which="major", linewidth=0.5, alpha=0.5)
+    ax.grid(True, which="minor", linewidth=0.3, alpha=0.2)
+
+
+def count_label(v):
+    for size, suffix in ((1e6, "M"), (1e3, "k")):
+        if v >= size:
+            return f"{v / size:g}{suffix}"
+    return f"{v:g}"
+
+
+def draw(raw, cpu_path, memory_path):
+    """The two plots, as SVG files that come out the same byte for byte from the same figures."""
+    plt = pyplot()
+    plt.rcParams["svg.hashsalt"] = "min-removals bench"
+    kinds = by_kind(raw)
+    colours = {"min-removals": "C0", "plain": "C1", "read floor": "C2"}
+    suffix = " (smoke run: figures mean nothing)" if raw.get("smoke", False) else ""
+
+    fig, ax = plt.subplots(figsize=(7, 4.5))
+    scaling = sorted(kinds["scaling"].values(), key=lambda e: e["values"])
+    for peer in TIMED["scaling"]:
+        ax.plot(
+            [e["values"] for e in scaling],
+            [median_of(e, peer) for e in scaling],
+            marker="o",
+            color=colours[peer],
+            label=peer,
+        )
+    log_axes(ax, "distinct values in one test case", "CPU time, median of the rounds (user + system), s")
+    ax.set_title(f"CPU time against the number of distinct values{suffix}", fontsize=10)
+    ax.legend()
+    fig.tight_layout()
+    fig.savefig(cpu_path, format="svg", metadata={"Date": None})
+    plt.close(fig)
+
+    fig, ax = plt.subplots(figsize=(7, 4.5))
+    families = {
+        "scaling": ("-", "o", "all values distinct"),
+        "memory": ("--", "s", "few distinct values"),
+    }
+    for kind, (style, marker, what) in families.items():
+        for peer in PEAK[kind]:
+            shown_shapes = sorted((e for e in kinds[kind].values() if has_peak(e, peer)), key=lambda e: e["values"])
+            if shown_shapes:
+                ax.plot(
+                    [e["values"] for e in shown_shapes],
+                    [peak_mib(e, peer) for e in shown_shapes],
+                    linestyle=style,
+                    marker=marker,
+                    color=colours[peer],
+                    label=f"{peer}, {what}",
+                )
+    log_axes(ax, "values in the input (every token but the counts)", "peak memory (maximum resident set size), MiB")
+    ax.set_title(f"Peak memory against the number of values{suffix}", fontsize=10)
+    ax.legend()
+    fig.tight_layout()
+    fig.savefig(memory_path, format="svg", metadata={"Date": None})
+    plt.close(fig)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--smoke", action="store_true", help="tiny inputs and two rounds: checks the benchmark runs")
     parser.add_argument("--rounds", type=int, help="rounds per shape (default 9, or 2 with --smoke)")
-    parser.add_argument("--report", metavar="JSON", help="write the tables from these raw figures; run nothing")
+    parser.add_argument(
+        "--report", metavar="JSON", help="write the tables and plots from these raw figures; run nothing"
+    )
     args = parser.parse_args()
+    pyplot()  # before a run of many minutes, not after it
 
     if args.report:
         raw_path = args.report
@@ -328,11 +502,16 @@ def main():
         with open(raw_path, "w") as f:
             json.dump(raw, f, indent=1)
         print(f"bench: wrote {raw_path}")
-    results_path = os.path.join(os.path.dirname(os.path.abspath(raw_path)),
-                                "RESULTS-smoke.md" if "--smoke" in raw["command"] else "RESULTS.md")
-    with open(results_path, "w") as f:
-        f.write(report(raw))
-    print(f"bench: wrote {results_path}")
+
+    # Everything lands next to the raw figures; a smoke run's files say so in their names.
+    where = os.path.dirname(os.path.abspath(raw_path))
+    tag = "-smoke" if raw.get("smoke", False) else ""
+    names = {"json": os.path.basename(raw_path), "cpu": f"cpu-time{tag}.svg", "memory": f"peak-memory{tag}.svg"}
+    results_path = os.path.join(where, f"RESULTS{tag}.md")
+    draw(raw, os.path.join(where, names["cpu"]), os.path.join(where, names["memory"]))
+    write_results(results_path, tables(raw, names), "Benchmark results" + (" (smoke run)" if tag else ""))
+    for name in (names["cpu"], names["memory"], os.path.basename(results_path)):
+        print(f"bench: wrote {os.path.join(where, name)}")
 
 
 if __name__ == "__main__":
