@@ -1,13 +1,19 @@
 """Runs the built min-removals executable the way a user meets it."""
 
 import os
+import selectors
 import shlex
 import subprocess
+import tempfile
+import threading
+import time
 import unittest
 
 EXE = os.environ["MIN_REMOVALS"]
+# The same program read with `std::cin >>` and checking nothing: the reference for well-formed input.
+REFERENCE = os.environ.get("MIN_REMOVALS_REFERENCE", "")
 SANITIZED = os.environ.get("MIN_REMOVALS_SANITIZED") == "1"
-# How to start the program: itself, or through an emulator (Wine for the Windows build).
+# How to start the program: itself, or through an emulator (Wine for Windows, qemu-user for arm64).
 EMULATOR = shlex.split(os.environ.get("MIN_REMOVALS_EMULATOR", ""))
 COMMAND = [*EMULATOR, EXE]
 WINDOWS = EXE.lower().endswith(".exe")
@@ -28,13 +34,17 @@ def not_under_qemu(reason: str):
 
 
 class Result:
-    def __init__(self, stdout: bytes, stderr: bytes, status: int):
+    def __init__(self, stdout: bytes, stderr: bytes, status: int, peak: int):
         self.stdout = stdout.decode("latin-1")
         self.stderr = stderr.decode("latin-1")
         self.status = status
+        self.peak = peak  # peak resident memory in bytes, of the process started
 
     def __repr__(self):
-        return f"status={self.status} stdout={self.stdout!r} stderr={self.stderr!r}"
+        def cut(text: str) -> str:
+            return repr(text) if len(text) <= 300 else f"{text[:300]!r}... ({len(text)} characters)"
+
+        return f"status={self.status} stdout={cut(self.stdout)} stderr={cut(self.stderr)}"
 
 
 # Under Wine, glibc's dynamic loader now and then fails an assertion as
@@ -42,35 +52,160 @@ class Result:
 # the program has written everything (once in 30,000 runs here). Such a run
 # says nothing about the program and is repeated; a fault of the program's
 # own shows on every attempt.
-EMULATOR_BREAKDOWN = b"Inconsistency detected by ld.so: "
+EMULATOR_BREAKDOWN = "Inconsistency detected by ld.so: "
 ATTEMPTS = 3 if EMULATOR else 1
 
 
-def run(stdin: bytes | str, args=(), timeout=60, **popen) -> Result:
+def _run_once(argv: list[str], stdin, data: bytes | None, timeout: float, popen: dict) -> Result:
+    """Starts argv once, feeds it `data` (if any) and waits; returns what it did and its peak memory."""
+    proc = subprocess.Popen(
+        argv, stdin=subprocess.PIPE if data is not None else stdin, **{"stdout": subprocess.PIPE, "stderr": subprocess.PIPE, **popen}
+    )
+    written = {}
+
+    def drain(name: str):
+        with getattr(proc, name) as stream:
+            written[name] = stream.read()
+
+    readers = [threading.Thread(target=drain, args=(n,)) for n in ("stdout", "stderr") if getattr(proc, n)]
+    for reader in readers:
+        reader.start()
+    if data is not None:
+        with proc.stdin:
+            try:
+                proc.stdin.write(data)
+            except BrokenPipeError:
+                pass  # the program stopped reading, as it may
+    wait_status, usage = _wait(proc, timeout)
+    for reader in readers:
+        reader.join()
+    if wait_status is None:
+        raise TimeoutError(f"{argv} did not finish within {timeout} s")
+    return Result(written.get("stdout", b""), written.get("stderr", b""), proc.returncode, usage.ru_maxrss * 1024)
+
+
+def _wait(proc: subprocess.Popen, timeout: float):
+    """Waits for the process, killing it after `timeout` seconds; returns
+    (None if it was killed, else its wait status; its resource usage)."""
+    killed = threading.Event()
+
+    def kill():
+        killed.set()
+        proc.kill()
+
+    timer = threading.Timer(timeout, kill)
+    timer.start()
+    _, wait_status, usage = os.wait4(proc.pid, 0)
+    timer.cancel()
+    proc.returncode = os.waitstatus_to_exitcode(wait_status)
+    return None if killed.is_set() else wait_status, usage
+
+
+def run(
+    stdin: bytes | str | int = b"", *, source="pipe", args=(), wrapper=(), program=None, timeout=60, **popen
+) -> Result:
+    """Runs the program as a user would and returns what it did.
+
+    `stdin` is the input: bytes or text, which come through a pipe, or with
+    source="file" from a regular file; or an open file descriptor, handed over
+    as it is. `wrapper` is a command that starts the program (strace, say);
+    `popen` goes to subprocess.Popen (stdout=, preexec_fn=, env=). A run that
+    the emulator itself broke is repeated."""
     if isinstance(stdin, str):
-        stdin = stdin.encode()
+        stdin = stdin.encode("latin-1")
+    argv = [*wrapper, *EMULATOR, program or EXE, *args]
     for _ in range(ATTEMPTS):
-        done = subprocess.run([*COMMAND, *args], input=stdin, capture_output=True, timeout=timeout, **popen)
-        if EMULATOR_BREAKDOWN not in done.stderr:
+        if isinstance(stdin, int):
+            result = _run_once(argv, stdin, None, timeout, popen)
+        elif source == "file":
+            with tempfile.TemporaryFile() as f:
+                f.write(stdin)
+                f.seek(0)
+                result = _run_once(argv, f, None, timeout, popen)
+        else:
+            result = _run_once(argv, None, stdin, timeout, popen)
+        if EMULATOR_BREAKDOWN not in result.stderr:
             break
-    return Result(done.stdout, done.stderr, done.returncode)
+    return result
 
 
-def run_on_fd(stdin_fd: int, argv=tuple(COMMAND), **popen) -> Result:
-    """Runs the program (or `argv`) with standard input on an open file descriptor."""
-    done = subprocess.run(list(argv), stdin=stdin_fd, capture_output=True, timeout=60, **popen)
-    return Result(done.stdout, done.stderr, done.returncode)
+class Session:
+    """The program behind a pipe held open: input sent piece by piece, answers read as they come."""
+
+    WAIT = 20.0  # seconds; a bound on waiting, never the thing tested
+
+    def __init__(self):
+        self.proc = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.selector = selectors.DefaultSelector()
+        self.selector.register(self.proc.stdout, selectors.EVENT_READ)
+
+    def send(self, text: str):
+        self.proc.stdin.write(text.encode("latin-1"))
+        self.proc.stdin.flush()
+
+    def next_line(self) -> str:
+        """The next line of standard output, waiting at most WAIT seconds for it."""
+        line = b""
+        deadline = time.monotonic() + self.WAIT
+        while not line.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not self.selector.select(left):
+                raise AssertionError(f"no complete answer line within {self.WAIT} s; got {line!r}")
+            byte = os.read(self.proc.stdout.fileno(), 1)
+            if not byte:
+                raise AssertionError(f"standard output closed; got {line!r}")
+            line += byte
+        return line.decode("latin-1")
+
+    def finish(self) -> Result:
+        """Waits for the program to exit by itself, standard input still open; returns what else it did."""
+        wait_status, usage = _wait(self.proc, self.WAIT)
+        if wait_status is None:
+            raise AssertionError(f"the program did not exit within {self.WAIT} s")
+        return Result(self.proc.stdout.read(), self.proc.stderr.read(), self.proc.returncode, usage.ru_maxrss * 1024)
+
+    def close(self):
+        if self.proc.returncode is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.selector.close()
+        for stream in (self.proc.stdin, self.proc.stdout, self.proc.stderr):
+            try:
+                stream.close()
+            except BrokenPipeError:
+                pass
+
+
+def converse(scenario) -> Result:
+    """Runs scenario(session) against the program behind a pipe held open, then
+    waits for the program to exit by itself; returns what it did after the
+    scenario. A conversation that the emulator itself broke is repeated."""
+    for _ in range(ATTEMPTS):
+        session = Session()
+        try:
+            scenario(session)
+            result = session.finish()
+        finally:
+            session.close()
+        if EMULATOR_BREAKDOWN not in result.stderr:
+            break
+    return result
 
 
 class ProgramTest(unittest.TestCase):
-    def assertAnswers(self, result: Result, answers: list[int]):
-        """A clean run: exactly these answer lines, nothing on stderr, status 0."""
-        self.assertEqual(result.stdout, "".join(f"{a}{NEWLINE}" for a in answers), result)
-        self.assertEqual(result.stderr, "", result)
-        self.assertEqual(result.status, 0, result)
-
-    def assertRefused(self, result: Result, answers: list[int], diagnostic: str):
-        """A refused run: the answers before the fault, exactly this diagnostic line, status 1."""
-        self.assertEqual(result.stdout, "".join(f"{a}{NEWLINE}" for a in answers), result)
-        self.assertEqual(result.stderr, diagnostic + NEWLINE, result)
-        self.assertEqual(result.status, 1, result)
+    def assertRun(self, result: Result, answers: list[int], diagnostic: str = ""):
+        """Exactly these answer lines; then either nothing on stderr and status 0, or
+        exactly this diagnostic line and status 1. A long output that differs is
+        reported by its first differing answer, not diffed whole."""
+        want = [str(a) for a in answers]
+        if result.stdout != "".join(a + NEWLINE for a in want):
+            got = result.stdout.split(NEWLINE)
+            got, tail = got[:-1], got[-1]  # the text after the last newline, if any
+            first = next((i for i, (g, w) in enumerate(zip(got, want)) if g != w), min(len(got), len(want)))
+            self.fail(
+                f"answer {first + 1}: got {got[first] if first < len(got) else None!r}, "
+                f"want {want[first] if first < len(want) else None!r}; {len(got)} answer lines written "
+                f"(then {tail!r}), {len(want)} wanted; {result!r}"
+            )
+        self.assertEqual(result.stderr, diagnostic + NEWLINE if diagnostic else "", result)
+        self.assertEqual(result.status, 1 if diagnostic else 0, result)

@@ -1,12 +1,17 @@
 """An independent model of min-removals: what it must write and exit with for any input.
 
-Used by the randomized differential test and to replay what the fuzzer finds."""
+Tokens are taken as `std::cin >> int` takes them: whitespace skipped, then an
+optional sign and decimal digits; the first byte that is not a digit ends the
+number and stays in the input. Used by the randomized differential test and to
+replay what the fuzzer finds."""
 
 import re
 from collections import Counter
 
-TOKEN = re.compile(rb"[^ \t\n\v\f\r]+")
-INTEGER = re.compile(rb"[+-]?[0-9]+")
+WHITESPACE = b" \t\n\v\f\r"
+SKIP = re.compile(rb"[ \t\n\v\f\r]*")
+NUMBER = re.compile(rb"[+-]?[0-9]+")
+UP_TO_WHITESPACE = re.compile(rb"[^ \t\n\v\f\r]*")
 SHOWN = 32  # bytes of a token that a diagnostic shows
 
 
@@ -16,6 +21,7 @@ class Malformed(Exception):
 
 def quoted(token: bytes) -> str:
     """The token as a diagnostic shows it: quoted, escaped, and cut when long."""
+
     def show(byte: int) -> str:
         if byte in b"'\\":
             return "\\" + chr(byte)
@@ -26,30 +32,34 @@ def quoted(token: bytes) -> str:
 
 def model(data: bytes) -> tuple[list[int], int, str]:
     """The answers, the exit status and the standard error the program must give for `data`."""
-    tokens = TOKEN.finditer(data)
+    position = 0
     place = "test count"
 
-    def fail(problem: str, token: re.Match | None = None):
-        if token is None:
+    def fail(problem: str, start: int | None = None, token: bytes = b""):
+        if start is None:
             raise Malformed(f"min-removals: {place}: {problem}")
-        line = data.count(b"\n", 0, token.start()) + 1
-        raise Malformed(f"min-removals: line {line}: {place}: {problem}: {quoted(token.group())}")
+        line = data.count(b"\n", 0, start) + 1
+        raise Malformed(f"min-removals: line {line}: {place}: {problem}: {quoted(token)}")
 
-    def number() -> tuple[int, re.Match]:
-        token = next(tokens, None)
-        if token is None:
+    def number() -> int:
+        nonlocal position
+        start = SKIP.match(data, position).end()
+        if start == len(data):
             fail("unexpected end of input")
-        if not INTEGER.fullmatch(token.group()):
-            fail("not a decimal integer", token)
-        value = int(token.group())
+        found = NUMBER.match(data, start)
+        if found is None:
+            fail("not a decimal integer", start, UP_TO_WHITESPACE.match(data, start).group())
+        position = found.end()
+        value = int(found.group())
         if not -(2**31) <= value < 2**31:
-            fail("number out of the 32-bit signed range", token)
-        return value, token
+            fail("number out of the 32-bit signed range", start, found.group())
+        return value
 
     def count() -> int:
-        value, token = number()
+        start = SKIP.match(data, position).end()
+        value = number()
         if value < 0:
-            fail("must not be negative", token)
+            fail("must not be negative", start, data[start:position])
         return value
 
     answers = []
@@ -60,7 +70,7 @@ def model(data: bytes) -> tuple[list[int], int, str]:
             tally = Counter()
             for i in range(1, n + 1):
                 place = f"test case {case}: value {i}"
-                tally[number()[0]] += 1
+                tally[number()] += 1
             answers.append(n - max(tally.values(), default=0))
     except Malformed as refusal:
         return answers, 1, str(refusal)

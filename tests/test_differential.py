@@ -1,56 +1,61 @@
-"""Random batches, whole and damaged, checked against an independent model."""
+"""Random batches, whole and damaged, checked against an independent model and,
+when well-formed, against a reference build that reads with `std::cin >>`."""
 
 import random
+import tempfile
 import unittest
 
-from harness import ProgramTest, run
-from model import TOKEN, model
+from harness import REFERENCE, WINDOWS, ProgramTest, run
+from model import WHITESPACE, model
 
-WHITESPACE = b" \t\n\v\f\r"
 JUNK = [b"-1", b"-7", b"x", b"12abc", b"1.5", b"0x10", b"5-", b"+", b"-", b"--1", b"2147483648", b"-2147483649",
         b"99999999999999999999", b"\x00", b"\xc3\xa9", b"1e3", b"1,2", b"2147483648x", b"99999999999abc",
-        b"\xef\xbb\xbf3", b"\xa07", b"\x1b[0m", b"a'b\\c", b"7" * 40, b"-" + b"0" * 35 + b"1", b"1" * 33 + b"z"]
+        b"\xef\xbb\xbf3", b"\xa07", b"\x1b[0m", b"\x7f", b"a'b\\c", b"7" * 40, b"-" + b"0" * 35 + b"1", b"1" * 33 + b"z"]
+# What may follow the last test case, glued to it or not.
+AFTER = [b"junk", b"7", b"1.5", b"-3", b"+", b"x1", b"\x00", b"0x1f", b" 4 5 6", b"\n2 1 1"]
 
 
 def batch(rng: random.Random) -> bytes:
-    """A well-formed batch, laid out with random whitespace."""
-    def gap() -> bytes:
+    """A well-formed batch, laid out with random whitespace; a signed number is now and then glued to the one before."""
+
+    def gap(token: str) -> bytes:
+        if token[0] in "+-" and rng.random() < 0.3:
+            return b""
         return bytes(rng.choice(WHITESPACE) for _ in range(rng.choice([1, 1, 1, 2, 3])))
 
+    def signed(number: int) -> str:
+        return f"{number:+}" if rng.random() < 0.3 else str(number)
+
     pools = [range(-3, 4), range(-(2**31), -(2**31) + 3), range(2**31 - 3, 2**31), range(-1000, 1000)]
-    tokens = []
     tests = rng.randrange(0, 8)
-    tokens.append(str(tests))
+    tokens = [str(tests)]
     for _ in range(tests):
         n = rng.choice([0, 1, 2, rng.randrange(0, 40)])
         pool = rng.choice(pools)
-        tokens.append(rng.choice(["", "+"]) + str(n))
-        tokens.extend(str(rng.choice(pool)) for _ in range(n))
-    if rng.random() < 0.3:  # text after the last test case
-        tokens.extend(rng.choice([b"junk", b"7", b"1.5"]).decode("latin-1") for _ in range(3))
-    out = gap() if rng.random() < 0.2 else b""
-    for token in tokens:
-        out += token.encode("latin-1") + gap()
+        tokens.append(signed(n))
+        tokens.extend(signed(rng.choice(pool)) for _ in range(n))
+    out = bytes(rng.choice(WHITESPACE) for _ in range(rng.choice([0, 0, 0, 1, 2])))
+    out += tokens[0].encode()
+    for token in tokens[1:]:
+        out += gap(token) + token.encode()
+    if rng.random() < 0.5:  # text after the last test case; digits glued to it would extend its last number
+        after = rng.choice(AFTER)
+        out += rng.choice([b" ", b"\n"] + [b"", b""] * (not after[:1].isdigit())) + after
     return out
 
 
 def damage(rng: random.Random, data: bytes) -> bytes:
-    spans = [m.span() for m in TOKEN.finditer(data)]
-    if spans and rng.random() < 0.5:
-        start, end = rng.choice(spans)
-        return data[:start] + rng.choice(JUNK) + data[end:]
+    if rng.random() < 0.5:
+        start = rng.randrange(0, len(data) + 1)
+        return data[:start] + rng.choice(JUNK) + data[start + rng.randrange(0, 4) :]
     return data[: rng.randrange(0, len(data) + 1)]
 
 
 class Differential(ProgramTest):
     def check(self, data: bytes):
         answers, status, diagnostic = model(data)
-        result = run(data)
         with self.subTest(input=data):
-            if status == 0:
-                self.assertAnswers(result, answers)
-            else:
-                self.assertRefused(result, answers, diagnostic)
+            self.assertRun(run(data), answers, diagnostic)
 
     def test_well_formed_batches(self):
         rng = random.Random(20261213)
@@ -66,6 +71,29 @@ class Differential(ProgramTest):
             self.check(data)
         # Make sure the damage exercised the refusal path, not only clean runs.
         self.assertGreater(refused, 50)
+
+    @unittest.skipUnless(REFERENCE, "needs the reference build (MIN_REMOVALS_REFERENCE)")
+    def test_as_the_reference_reads_it(self):
+        # The same answers and status as `std::cin >>` gives, from a pipe and from
+        # a regular file; from a file, the same bytes are left after the run (on
+        # Windows the C runtime does not give back what it read ahead, so not there).
+        rng = random.Random(12)
+        for _ in range(100):
+            data = batch(rng)
+            with self.subTest(input=data):
+                self.assertEqual(*(self.outcome(exe, data, "pipe") for exe in (None, REFERENCE)))
+                self.assertEqual(*(self.outcome(exe, data, "file") for exe in (None, REFERENCE)))
+
+    def outcome(self, exe: str | None, data: bytes, source: str):
+        """What the program (or the reference, `exe`) writes and exits with, and what it left of a file."""
+        if source == "pipe":
+            result = run(data, program=exe)
+            return result.stdout, result.status
+        with tempfile.TemporaryFile() as f:
+            f.write(data)
+            f.seek(0)
+            result = run(f.fileno(), program=exe)
+            return result.stdout, result.status, None if WINDOWS else f.read()
 
 
 if __name__ == "__main__":

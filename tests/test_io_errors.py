@@ -6,7 +6,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import COMMAND, NEWLINE, WINDOWS, ProgramTest, run_on_fd, unix_only
+from harness import WINDOWS, ProgramTest, run, unix_only
 
 
 class ReadErrors(ProgramTest):
@@ -17,13 +17,13 @@ class ReadErrors(ProgramTest):
         self.addCleanup(os.close, directory)
         # The reason is the C runtime's: under Wine, Windows' runtime calls both an invalid argument.
         cases = [
-            ("a directory", {"stdin_fd": directory}, "Invalid argument" if WINDOWS else "Is a directory"),
-            ("a closed standard input", {"stdin_fd": subprocess.DEVNULL, "preexec_fn": lambda: os.close(0)},
+            ("a directory", directory, {}, "Invalid argument" if WINDOWS else "Is a directory"),
+            ("a closed standard input", subprocess.DEVNULL, {"preexec_fn": lambda: os.close(0)},
              "Invalid argument" if WINDOWS else "Bad file descriptor"),
         ]
-        for what, how, reason in cases:
+        for what, stdin, popen, reason in cases:
             with self.subTest(what):
-                self.assertRefused(run_on_fd(**how), [], f"min-removals: read error: {reason}")
+                self.assertRun(run(stdin, **popen), [], f"min-removals: read error: {reason}")
 
     @unix_only("a non-blocking pipe")
     def test_token_split_by_a_pause_on_a_non_blocking_pipe(self):
@@ -33,7 +33,7 @@ class ReadErrors(ProgramTest):
         self.addCleanup(os.close, reader)
         os.set_blocking(reader, False)
         os.write(writer, b"2\n1 5\n2\n12 12")
-        self.assertRefused(run_on_fd(reader), [0], "min-removals: read error: Resource temporarily unavailable")
+        self.assertRun(run(reader), [0], "min-removals: read error: Resource temporarily unavailable")
 
     @unix_only("strace and a FIFO")
     @unittest.skipIf(shutil.which("strace") is None, "needs strace to inject the error (Debian: strace)")
@@ -49,10 +49,10 @@ class ReadErrors(ProgramTest):
             self.addCleanup(os.close, writer)
             os.write(writer, b"2\n1 5\n2\n12")
             strace = ["strace", "-qq", "-o", "/dev/null", "-P", fifo, "-e", "trace=read",
-                      "-e", "inject=read:error=EIO:when=2", *COMMAND]
+                      "-e", "inject=read:error=EIO:when=2"]
             # LeakSanitizer cannot run under a tracer.
             env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
-            self.assertRefused(run_on_fd(reader, strace, env=env), [0], "min-removals: read error: Input/output error")
+            self.assertRun(run(reader, wrapper=strace, env=env), [0], "min-removals: read error: Input/output error")
 
 
 class WriteErrors(ProgramTest):
@@ -65,10 +65,7 @@ class WriteErrors(ProgramTest):
             ]
             for what, streams, reason in cases:
                 with self.subTest(what):
-                    done = subprocess.run(COMMAND, input=b"2\n1 5\n1 6\n", stderr=subprocess.PIPE, timeout=60,
-                                          **streams)
-                    self.assertEqual(done.returncode, 1)
-                    self.assertEqual(done.stderr.decode(), f"min-removals: write error: {reason}{NEWLINE}")
+                    self.assertRun(run(b"2\n1 5\n1 6\n", **streams), [], f"min-removals: write error: {reason}")
 
 
 if __name__ == "__main__":

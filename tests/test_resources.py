@@ -1,57 +1,71 @@
-"""Running out of memory, and a huge claimed count with few values behind it."""
+"""Running out of memory, a huge claimed count with few values behind it, and address-space limits."""
 
-import os
+import random
 import resource
-import subprocess
 import unittest
+from collections import Counter
 
-from harness import COMMAND, NEWLINE, SANITIZED, ProgramTest, not_under_qemu, run, unix_only
+from harness import REFERENCE, SANITIZED, ProgramTest, not_under_qemu, run, unix_only
 
 MIB = 1024 * 1024
 
 
-def run_measured(stdin: bytes):
-    """Runs the program on a small input; returns (stdout, stderr, status, peak resident bytes)."""
-    proc = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    proc.stdin.write(stdin)  # small enough for the pipe's buffer
-    proc.stdin.close()
-    _, status, usage = os.wait4(proc.pid, 0)
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    stdout, stderr = proc.stdout.read(), proc.stderr.read()
-    proc.stdout.close()
-    proc.stderr.close()
-    return stdout, stderr, proc.returncode, usage.ru_maxrss * 1024
-
-
 def limit_address_space(limit=64 * MIB):
-    resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    def apply():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    return apply
+
+
+# An address-space limit counts the sanitizers' and qemu's own reservations too.
+def under_a_limit(test):
+    test = unix_only("an address-space limit (setrlimit)")(test)
+    test = unittest.skipIf(SANITIZED, "the sanitizers reserve far more address space than any limit here")(test)
+    return not_under_qemu("the limit holds qemu's own mappings too, and its 128 MiB code buffer alone exceeds it")(test)
 
 
 class Resources(ProgramTest):
-    @unix_only("an address-space limit (setrlimit)")
-    @unittest.skipIf(SANITIZED, "the sanitizers reserve far more address space than the limit")
-    @not_under_qemu("the limit holds qemu's own mappings too, and its 128 MiB code buffer alone exceeds it")
+    @under_a_limit
     def test_out_of_memory_ends_cleanly(self):
         distinct = 3_000_000  # far more tree nodes than fit under the limit
         stdin = f"2\n3 1 2 2\n{distinct}\n".encode() + " ".join(map(str, range(distinct))).encode() + b"\n"
-        result = run(stdin, preexec_fn=limit_address_space)
-        self.assertRefused(result, [1], "min-removals: test case 2: out of memory")
+        result = run(stdin, preexec_fn=limit_address_space())
+        self.assertRun(result, [1], "min-removals: test case 2: out of memory")
 
-    @unix_only("an address-space limit (setrlimit)")
-    @unittest.skipIf(SANITIZED, "the sanitizers reserve far more address space than the limit")
-    @not_under_qemu("the limit holds qemu's own mappings too, and its 128 MiB code buffer alone exceeds it")
+    @under_a_limit
     def test_claimed_count_sets_no_address_space_aside(self):
-        result = run(b"2\n1 9\n2000000000 1 2 3", preexec_fn=limit_address_space)
-        self.assertRefused(result, [0], "min-removals: test case 2: value 4: unexpected end of input")
+        result = run(b"2\n1 9\n2000000000 1 2 3", preexec_fn=limit_address_space())
+        self.assertRun(result, [0], "min-removals: test case 2: value 4: unexpected end of input")
+
+    @under_a_limit
+    @unittest.skipUnless(REFERENCE, "needs the reference build (MIN_REMOVALS_REFERENCE)")
+    def test_finishes_wherever_the_reference_finishes(self):
+        # 3,000,000 values, about a million of them distinct, under limits from
+        # too little for either program to 1.5 GiB, one just above 1 GiB among
+        # them; the reference needs about 63 MiB here.
+        rng = random.Random(3)
+        values = [rng.randrange(-(2**31), 2**31) for _ in range(1_000_000)]
+        values += [rng.choice(values) for _ in range(2_000_000)]
+        stdin = f"1\n{len(values)}\n{' '.join(map(str, values))}\n".encode()
+        answer = len(values) - max(Counter(values).values())
+        finished = []
+        for mib in (48, 64, 96, 1040, 1536):
+            reference = run(stdin, program=REFERENCE, preexec_fn=limit_address_space(mib * MIB), timeout=120)
+            if reference.status != 0:
+                continue
+            finished.append(mib)
+            with self.subTest(limit=f"{mib} MiB"):
+                self.assertRun(run(stdin, preexec_fn=limit_address_space(mib * MIB), timeout=120), [answer])
+        # The range must hold limits both programs finish under, one just above 1 GiB among them.
+        self.assertIn(1040, finished)
+        self.assertLess(finished[0], 1040)
 
     def test_claimed_count_costs_nothing_until_values_arrive(self):
-        stdout, stderr, status, peak = run_measured(b"1 2000000000 1 2")
-        self.assertEqual(status, 1)
-        self.assertEqual(stdout, b"")
-        self.assertEqual(stderr.decode(), "min-removals: test case 1: value 3: unexpected end of input" + NEWLINE)
+        result = run(b"1 2000000000 1 2")
+        self.assertRun(result, [], "min-removals: test case 1: value 3: unexpected end of input")
         # Room for the sanitizers' own bookkeeping, and still a hundredth of
         # the 8 GB that a buffer sized by the claim would take.
-        self.assertLess(peak, 80 * MIB)
+        self.assertLess(result.peak, 80 * MIB)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,114 @@
+"""The tables of cases, as plain data: the tests run them, and the fuzzer starts from their inputs.
+
+Inputs are text whose characters stand for the bytes U+0000 to U+00FF (latin-1)."""
+
+# Well-formed input: (what it shows, input, the answers).
+ANSWERS = [
+    ("no test cases", "0\n", []),
+    ("no test cases, and nothing after the count", "0", []),
+    ("a test case without values", "1\n0\n", [0]),
+    ("empty test cases between others", "3\n0\n2 5 5\n0\n", [0, 0, 0]),
+    ("one value", "1\n1\n42\n", [0]),
+    ("all equal", "1\n4\n9 9 9 9\n", [0]),
+    ("all different", "1\n5\n1 2 3 4 5\n", [4]),
+    ("sample batch", "4\n5\n1 2 2 3 2\n3\n7 -7 7\n4\n10 20 30 40\n0\n", [2, 1, 3, 0]),
+    ("a value and its negation differ", "1 5 7 -7 7 0 7", [2]),
+    ("zero is an ordinary value", "1\n4\n0 0 -0 +0\n", [0]),
+    ("signed tokens", "+1\n+3\n-1 +1 1\n", [1]),
+    ("leading zeros are decimal", "1\n3\n010 10 0010\n", [0]),
+    ("ties: the top count wins whichever value comes first", "2\n6\n3 3 1 1 2 2\n5\n-5 9 -5 9 0\n", [4, 3]),
+    (
+        "the 32-bit limits are ordinary, separate keys",
+        "1\n5\n-2147483648 2147483647 -2147483648 -2147483647 2147483646\n",
+        [3],
+    ),
+    ("one token per line", "2\n3\n1\n1\n2\n0\n", [1, 0]),
+    ("all tokens on one line", "2 3 1 1 2 0", [1, 0]),
+    ("tabs, blank lines and odd breaks", "\n\n2\t3\n\n1\t\t1   2\n\n\n0\n\n", [1, 0]),
+    ("CRLF line ends", "2\r\n3\r\n1 1 2\r\n0\r\n", [1, 0]),
+    ("vertical tab and form feed separate tokens", "1\v2\f7\v7", [0]),
+    ("no newline after the last value", "1\n2\n1 2", [1]),
+    # A sign ends the number before it and starts the next.
+    ("a minus glued to a number", "1 2 2-3", [1]),
+    ("a plus glued to a number", "2 1 5+1 6", [0, 0]),
+    ("signs glued in a chain", "1 3 1-1+1", [1]),
+    ("the limits glued", "1 2 -2147483648+2147483647", [1]),
+    ("counts glued to values", "2+1 5+2 3 3", [0, 0]),
+    # Whatever follows the last test case is never read, glued to it or not.
+    ("input after the last test case", "1\n2\n3 3\n99 junk 1.5 -", [0]),
+    ("an unfinished test case after the last", "1\n1\n5\n4 1 2", [0]),
+    ("letters glued to the last value", "1 1 5x", [0]),
+    ("hexadecimal after the last value", "1 1 0x10", [0]),
+    ("a NUL byte after the last value", "1 1 7\0", [0]),
+    ("a decimal point after the last value", "2\n1 4\n1 1.5\n", [0, 0]),
+    ("a decimal point after a last value on a later line", "2\n\v\f1 4\t\n2 7 1.0", [0, 1]),
+    ("junk glued to a last value count of 0", "1 0abc", [0]),
+    ("junk glued to a test count of 0", "0x", []),
+    ("a sign glued to the last value", "1 2 4 4-", [0]),
+]
+
+# Malformed input: (what it shows, input, the answers written before the fault, the whole line on standard error).
+P = "min-removals: "
+LONG = "x" + "0" * 40  # longer than a message shows
+CASE = P + "line 1: test case 1: value 1: "  # most faults below are here
+MALFORMED = [
+    # The input ends too early: no line number, no token.
+    ("empty input", "", [], P + "test count: unexpected end of input"),
+    ("blank input", " \n\t\r\n", [], P + "test count: unexpected end of input"),
+    ("no value count", "2\n1 4\n", [0], P + "test case 2: value count: unexpected end of input"),
+    ("too few values", "2\n1 4\n3 1 2\n", [0], P + "test case 2: value 3: unexpected end of input"),
+    # A token that does not start with an optional sign and a digit, shown up to the next whitespace.
+    ("letters", "x\n", [], P + "line 1: test count: not a decimal integer: 'x'"),
+    ("letters after digits", "1\n2 12abc 4\n", [], P + "line 2: test case 1: value 2: not a decimal integer: 'abc'"),
+    ("letters after digits, after an answer", "2\n1 1\n2 2abc\n", [0],
+     P + "line 3: test case 2: value 2: not a decimal integer: 'abc'"),
+    ("a fault at the end of a line", "1\n3\n5 x\n6 7\n", [], P + "line 3: test case 1: value 2: not a decimal integer: 'x'"),
+    ("a decimal point", "1 2 1.5 3", [], P + "line 1: test case 1: value 2: not a decimal integer: '.5'"),
+    ("hexadecimal", "1 2 0x10 4", [], P + "line 1: test case 1: value 2: not a decimal integer: 'x10'"),
+    ("a trailing sign", "1 2 5- 5", [], P + "line 1: test case 1: value 2: not a decimal integer: '-'"),
+    ("a sign glued to letters", "1 2 5+x", [], P + "line 1: test case 1: value 2: not a decimal integer: '+x'"),
+    ("a lone plus", "1 1 +", [], CASE + "not a decimal integer: '+'"),
+    ("a lone minus before a blank", "1 1 - 3", [], CASE + "not a decimal integer: '-'"),
+    ("two signs", "1 1 +-3", [], CASE + "not a decimal integer: '+-3'"),
+    ("a fraction after a value count", "1 2.0 1 1", [], CASE + "not a decimal integer: '.0'"),
+    ("letters glued to the test count", "3x", [], P + "line 1: test case 1: value count: not a decimal integer: 'x'"),
+    # Bytes a terminal would not show are escaped.
+    ("a NUL byte", "1 2 7\0 8", [], P + "line 1: test case 1: value 2: not a decimal integer: '\\x00'"),
+    ("a UTF-8 byte-order mark", "\xef\xbb\xbf3\n", [], P + "line 1: test count: not a decimal integer: '\\xef\\xbb\\xbf3'"),
+    ("a no-break space", "1 1 \xa07", [], CASE + "not a decimal integer: '\\xa07'"),
+    ("an escape sequence", "1\n1\n\x1b[2J\n", [], P + "line 3: test case 1: value 1: not a decimal integer: '\\x1b[2J'"),
+    ("DEL", "1 1 \x7f", [], CASE + "not a decimal integer: '\\x7f'"),
+    ("bytes beside the printable range", "1 1 \x01\x1f~\x7f\x80\xff", [],
+     CASE + "not a decimal integer: '\\x01\\x1f~\\x7f\\x80\\xff'"),
+    ("quote and backslash", "1 1 a'b\\c", [], CASE + "not a decimal integer: 'a\\'b\\\\c'"),
+    ("a token of 32 bytes is shown whole", "1 1 " + "y" * 32, [], CASE + "not a decimal integer: '" + "y" * 32 + "'"),
+    ("a long token is cut", "1 1 " + LONG + "\n", [], CASE + "not a decimal integer: '" + LONG[:32] + "'..."),
+    # Numbers outside the 32-bit signed range, shown as their sign and digits.
+    ("just above the range", "1 1 2147483648\n", [], CASE + "number out of the 32-bit signed range: '2147483648'"),
+    ("just below the range", "1 1 -2147483649\n", [], CASE + "number out of the 32-bit signed range: '-2147483649'"),
+    ("far outside, last in the input", "1 1 99999999999999999999999", [],
+     CASE + "number out of the 32-bit signed range: '99999999999999999999999'"),
+    ("a test count out of range", "4294967296\n", [], P + "line 1: test count: number out of the 32-bit signed range: '4294967296'"),
+    ("a long number out of range is cut", "1 1 -1" + "0" * 40 + "\n", [],
+     CASE + "number out of the 32-bit signed range: '-1" + "0" * 30 + "'..."),
+    ("out of range with letters glued", "1 1 2147483648x", [], CASE + "number out of the 32-bit signed range: '2147483648'"),
+    ("far out of range with letters glued", "1 1 99999999999abc", [],
+     CASE + "number out of the 32-bit signed range: '99999999999'"),
+    # Negative counts.
+    ("a negative test count", "-1\n", [], P + "line 1: test count: must not be negative: '-1'"),
+    ("a negative value count", "2\n0\n-3 1 2 3\n", [0], P + "line 3: test case 2: value count: must not be negative: '-3'"),
+    ("a negative value count glued", "1-1", [], P + "line 1: test case 1: value count: must not be negative: '-1'"),
+    # Lines are counted by LF alone, so CRLF input gets the same line numbers.
+    ("CRLF line ends before the fault", "2\r\n1 4\r\n\r\n2 7 x\r\n", [0],
+     P + "line 4: test case 2: value 2: not a decimal integer: 'x'"),
+    ("lone CRs are no line breaks", "2\r1 4\r2 7 x\r\n", [0], P + "line 1: test case 2: value 2: not a decimal integer: 'x'"),
+    ("other whitespace is no line break", "2\n\v\f1 4\t\n2 7 x", [0],
+     P + "line 3: test case 2: value 2: not a decimal integer: 'x'"),
+    # A Ctrl-Z byte is a byte like any other here; on Windows it ends text-mode input (below).
+    ("a Ctrl-Z byte", "2\n1 5\n\x1a1 7\n", [0], P + "line 3: test case 2: value count: not a decimal integer: '\\x1a1'"),
+]
+
+# What differs on Windows: {what: (answers, the line on standard error)}.
+ON_WINDOWS = {
+    "a Ctrl-Z byte": ([0], P + "test case 2: value count: unexpected end of input"),
+}
