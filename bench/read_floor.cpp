@@ -1,16 +1,18 @@
-// The reading floor: the program's way of reading (each byte taken off the
-// synced stream buffer, tokens turned into numbers as they pass) and its
-// per-answer flush, with no tally, no value buffer and no checks: what reading
-// and writing cost by themselves. In place of an answer it writes the
-// exclusive or of each test case's values.
+// The reading floor: what reading and writing cost by themselves. It mirrors
+// the reader in src/main.cpp (each byte taken off the synced stream buffer
+// once, a number turned into its value as its digits pass, the byte after a
+// number held for the next token) and its per-answer flush, with no tally, no
+// value buffer and no checks. Change it with the program's reader. In place
+// of an answer it writes the exclusive or of each test case's values.
 #include <cstdint>
 #include <iostream>
 
 int main()
 {
     std::streambuf& input = *std::cin.rdbuf();
-    const auto next = [&input] {
-        int c = input.sbumpc();
+    int ahead = input.sbumpc();
+    const auto next = [&] {
+        int c = ahead;
         while (c == ' ' || (c >= '\t' && c <= '\r')) {
             c = input.sbumpc();
         }
@@ -19,9 +21,10 @@ int main()
             c = input.sbumpc();
         }
         std::int64_t magnitude = 0;
-        for (; c >= '0' && c <= '9'; c = input.sbumpc()) { // takes the whitespace after it too
+        for (; c >= '0' && c <= '9'; c = input.sbumpc()) {
             magnitude = magnitude * 10 + (c - '0');
         }
+        ahead = c;
         return static_cast<std::int32_t>(minus ? -magnitude : magnitude);
     };
     for (std::int32_t tests = next(); tests > 0; --tests) {

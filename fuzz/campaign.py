@@ -24,6 +24,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build", "fuzz")
 PROGRAM = os.path.join(BUILD, "min-removals")
 sys.path.insert(0, os.path.join(ROOT, "tests"))
+import cases  # noqa: E402
 from model import expected_output  # noqa: E402
 
 
@@ -37,11 +38,8 @@ def build():
 
 def table_inputs():
     """Every input of the tests' tables, as bytes."""
-    os.environ.setdefault("MIN_REMOVALS", PROGRAM)  # the test modules read it on import
-    import test_answers
-    import test_malformed
-    yield from (stdin.encode("latin-1") for _, stdin, _ in test_answers.CASES)
-    yield from (stdin.encode("latin-1") for _, stdin, _, _ in test_malformed.CASES)
+    yield from (stdin.encode("latin-1") for _, stdin, _ in cases.ANSWERS)
+    yield from (stdin.encode("latin-1") for _, stdin, _, _ in cases.MALFORMED)
 
 
 def write_seeds(directory):

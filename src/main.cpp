@@ -21,8 +21,8 @@
 //      `read_count` one that must not be negative.
 //   3. The reports: `report_fault` and `report_io_error` write the one line
 //      on standard error and give the exit status.
-//   4. The loop: the test count, then per test case its arenas, the tally,
-//      the value count, the values as they are counted, and the answer.
+//   4. The loop: the test count, then per test case the tally and its
+//      arena, the value count, the values as they are counted, the answer.
 
 #include <algorithm>
 #include <array>
@@ -226,28 +226,27 @@ int main()
             value_number = 0;
             const bool last_case = test_count == 0;
 
-            // What this test case holds comes from two arenas, released with
-            // it at the end of the iteration: allocation is a pointer bump,
-            // and small test cases never leave the blocks on the stack.
+            // How often each value has occurred in this test case. Its nodes
+            // come from an arena released with it at the end of the
+            // iteration: allocation is a pointer bump, a node takes 40 bytes
+            // where the heap would take 48, and a small test case never leaves
+            // the block on the stack.
             std::array<std::byte, 4096> tally_block;
             std::pmr::monotonic_buffer_resource tally_arena(tally_block.data(), tally_block.size(),
                                                             std::pmr::new_delete_resource());
-            // How often each value has occurred in this test case.
             std::pmr::map<std::int32_t, std::int32_t> tally(&tally_arena);
-
-            std::array<std::byte, 2048> value_block;
-            std::pmr::monotonic_buffer_resource value_arena(value_block.data(), value_block.size(),
-                                                            std::pmr::new_delete_resource());
 
             std::int32_t value_count = 0;
             if (const char* problem = read_count(value_count, last_case)) {
                 return report_fault(problem);
             }
 
-            // The test case's values, in input order, in blocks that are
+            // The test case's values, in input order, in heap blocks that are
             // never moved: the buffer grows with the values that arrive,
-            // whatever the value count claims, and never copies.
-            std::pmr::deque<std::int32_t> values(&value_arena);
+            // whatever the value count claims, and never copies. They are kept
+            // though nothing reads them back: a test case is held whole until
+            // its answer is out, and the documented memory use counts on it.
+            std::deque<std::int32_t> values;
             while (value_number < value_count) {
                 ++value_number;
                 std::int32_t value = 0;
