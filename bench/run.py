@@ -423,6 +423,19 @@ def log_axes(ax, xlabel, ylabel):
     ax.grid(True, which="minor", linewidth=0.3, alpha=0.2)
 
 
+def save(fig, ax, xlabel, ylabel, title, path):
+    """Log-log axes, a title and a legend; writes the plot as SVG without a date, so that the same figures give the
+    same file."""
+    import matplotlib.pyplot as plt
+
+    log_axes(ax, xlabel, ylabel)
+    ax.set_title(title, fontsize=10)
+    ax.legend()
+    fig.tight_layout()
+    fig.savefig(path, format="svg", metadata={"Date": None})
+    plt.close(fig)
+
+
 def count_label(v):
     for size, suffix in ((1e6, "M"), (1e3, "k")):
         if v >= size:
@@ -448,21 +461,27 @@ def draw(raw, cpu_path, memory_path):
             color=colours[peer],
             label=peer,
         )
-    log_axes(ax, "distinct values in one test case", "CPU time, median of the rounds (user + system), s")
-    ax.set_title(f"CPU time against the number of distinct values{suffix}", fontsize=10)
-    ax.legend()
-    fig.tight_layout()
-    fig.savefig(cpu_path, format="svg", metadata={"Date": None})
-    plt.close(fig)
+    save(
+        fig,
+        ax,
+        "distinct values in one test case",
+        "CPU time, median of the rounds (user + system), s",
+        f"CPU time against the number of distinct values{suffix}",
+        cpu_path,
+    )
 
     fig, ax = plt.subplots(figsize=(7, 4.5))
-    families = {
-        "scaling": ("-", "o", "all values distinct"),
-        "memory": ("--", "s", "few distinct values"),
-    }
-    for kind, (style, marker, what) in families.items():
+    # (kind, which of its shapes, line style, marker, what they are): the bundled example stands alone, unjoined.
+    families = [
+        ("scaling", lambda name: True, "-", "o", "all values distinct"),
+        ("memory", lambda name: name != "example", "--", "s", "few distinct values"),
+        ("memory", lambda name: name == "example", "none", "D", "the bundled example"),
+    ]
+    for kind, which, style, marker, what in families:
         for peer in PEAK[kind]:
-            shown_shapes = sorted((e for e in kinds[kind].values() if has_peak(e, peer)), key=lambda e: e["values"])
+            shown_shapes = sorted(
+                (e for name, e in kinds[kind].items() if which(name) and has_peak(e, peer)), key=lambda e: e["values"]
+            )
             if shown_shapes:
                 ax.plot(
                     [e["values"] for e in shown_shapes],
@@ -472,12 +491,14 @@ def draw(raw, cpu_path, memory_path):
                     color=colours[peer],
                     label=f"{peer}, {what}",
                 )
-    log_axes(ax, "values in the input (every token but the counts)", "peak memory (maximum resident set size), MiB")
-    ax.set_title(f"Peak memory against the number of values{suffix}", fontsize=10)
-    ax.legend()
-    fig.tight_layout()
-    fig.savefig(memory_path, format="svg", metadata={"Date": None})
-    plt.close(fig)
+    save(
+        fig,
+        ax,
+        "values in the input (every token but the counts)",
+        "peak memory (maximum resident set size), MiB",
+        f"Peak memory against the number of values{suffix}",
+        memory_path,
+    )
 
 
 def main():

@@ -2,7 +2,7 @@
 # with the program, its manual page, changelog and copyright, from the release
 # build; `cpack --preset arm64` makes the Debian package for arm64 from the
 # cross build; `cpack --preset windows` makes a zip with the .exe, the
-# README and LICENSE from the Windows build.
+# README, LICENSE and the manual page as text from the Windows build.
 set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
 set(CPACK_PACKAGE_VENDOR "The min-removals developers")
 set(CPACK_PACKAGE_CONTACT "The min-removals developers <maintainers@min-removals.invalid>")

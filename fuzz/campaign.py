@@ -53,14 +53,41 @@ def write_seeds(directory):
 
 
 def fuzz(seconds, timeout_ms, seeds, findings):
-    env = dict(os.environ, AFL_NO_UI="1", AFL_NO_AFFINITY="1", AFL_SKIP_CPUFREQ="1", AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES="1",
-               AFL_SUPPRESS_BANNER="1")
-    subprocess.run(["afl-fuzz", "-i", seeds, "-o", findings, "-x", os.path.join(ROOT, "fuzz", "min-removals.dict"),
-                    "-V", str(seconds), "-t", str(timeout_ms), "-m", "none", "--", PROGRAM],
-                   env=env, check=True, stdout=subprocess.DEVNULL)
+    env = dict(
+        os.environ,
+        AFL_NO_UI="1",
+        AFL_NO_AFFINITY="1",
+        AFL_SKIP_CPUFREQ="1",
+        AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES="1",
+        AFL_SUPPRESS_BANNER="1",
+    )
+    subprocess.run(
+        [
+            "afl-fuzz",
+            "-i",
+            seeds,
+            "-o",
+            findings,
+            "-x",
+            os.path.join(ROOT, "fuzz", "min-removals.dict"),
+            "-V",
+            str(seconds),
+            "-t",
+            str(timeout_ms),
+            "-m",
+            "none",
+            "--",
+            PROGRAM,
+        ],
+        env=env,
+        check=True,
+        stdout=subprocess.DEVNULL,
+    )
     with open(os.path.join(findings, "default", "fuzzer_stats")) as f:
-        return {key.strip(): value.strip() for key, value in
-                (line.split(":", 1) for line in f.read().splitlines() if ":" in line)}
+        return {
+            key.strip(): value.strip()
+            for key, value in (line.split(":", 1) for line in f.read().splitlines() if ":" in line)
+        }
 
 
 def kept(findings, folder):
@@ -96,12 +123,16 @@ def main():
 
     queue, crashes, hangs = (kept(findings, d) for d in ("queue", "crashes", "hangs"))
     differences = replay(queue + crashes + hangs)
-    print(f"fuzz: {int(stats['execs_done']):,} executions in {stats['run_time']} s, {stats['corpus_found']} paths "
-          f"found ({stats['corpus_count']} in the queue with the seeds), {len(crashes)} crashes, {len(hangs)} hangs, "
-          f"{len(differences)} differences from the model in {len(queue + crashes + hangs)} inputs replayed")
+    print(
+        f"fuzz: {int(stats['execs_done']):,} executions in {stats['run_time']} s, {stats['corpus_found']} paths "
+        f"found ({stats['corpus_count']} in the queue with the seeds), {len(crashes)} crashes, {len(hangs)} hangs, "
+        f"{len(differences)} differences from the model in {len(queue + crashes + hangs)} inputs replayed"
+    )
     for path, done in differences[:10]:
-        print(f"fuzz: differs from the model: {path}\n  status {done.returncode}, stdout {done.stdout[:200]!r}, "
-              f"stderr {done.stderr[:300]!r}")
+        print(
+            f"fuzz: differs from the model: {path}\n  status {done.returncode}, stdout {done.stdout[:200]!r}, "
+            f"stderr {done.stderr[:300]!r}"
+        )
     if crashes or hangs or differences:
         print(f"fuzz: FAILED; the inputs are under {findings}")
         return 1

@@ -182,7 +182,8 @@ int main()
         char place[64] = "test count";
         char quoted[4 * shown.size() + 8] = ""; // every byte escaped, quotes, ellipsis
         if (problem != end_of_input) {
-            std::snprintf(at_line, sizeof at_line, "line %lld: ", static_cast<long long>(token_line));
+            std::snprintf(at_line, sizeof at_line,
+                          "line %lld: ", static_cast<long long>(token_line));
 
             // The token, quoted; bytes that are not printable ASCII are
             // escaped, so that none reaches the user's terminal raw.
@@ -244,8 +245,8 @@ int main()
             // The test case's values, in input order, in heap blocks that are
             // never moved: the buffer grows with the values that arrive,
             // whatever the value count claims, and never copies. They are kept
-            // though nothing reads them back: a test case is held whole until
-            // its answer is out, and the documented memory use counts on it.
+            // though nothing reads them back: the manual page promises that a
+            // test case is held in memory until its answer is written.
             std::deque<std::int32_t> values;
             while (value_number < value_count) {
                 ++value_number;

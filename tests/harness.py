@@ -59,7 +59,9 @@ ATTEMPTS = 3 if EMULATOR else 1
 def _run_once(argv: list[str], stdin, data: bytes | None, timeout: float, popen: dict) -> Result:
     """Starts argv once, feeds it `data` (if any) and waits; returns what it did and its peak memory."""
     proc = subprocess.Popen(
-        argv, stdin=subprocess.PIPE if data is not None else stdin, **{"stdout": subprocess.PIPE, "stderr": subprocess.PIPE, **popen}
+        argv,
+        stdin=subprocess.PIPE if data is not None else stdin,
+        **{"stdout": subprocess.PIPE, "stderr": subprocess.PIPE, **popen},
     )
     written = {}
 

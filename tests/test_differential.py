@@ -8,9 +8,35 @@ import unittest
 from harness import REFERENCE, WINDOWS, ProgramTest, run
 from model import WHITESPACE, model
 
-JUNK = [b"-1", b"-7", b"x", b"12abc", b"1.5", b"0x10", b"5-", b"+", b"-", b"--1", b"2147483648", b"-2147483649",
-        b"99999999999999999999", b"\x00", b"\xc3\xa9", b"1e3", b"1,2", b"2147483648x", b"99999999999abc",
-        b"\xef\xbb\xbf3", b"\xa07", b"\x1b[0m", b"\x7f", b"a'b\\c", b"7" * 40, b"-" + b"0" * 35 + b"1", b"1" * 33 + b"z"]
+JUNK = [
+    b"-1",
+    b"-7",
+    b"x",
+    b"12abc",
+    b"1.5",
+    b"0x10",
+    b"5-",
+    b"+",
+    b"-",
+    b"--1",
+    b"2147483648",
+    b"-2147483649",
+    b"99999999999999999999",
+    b"\x00",
+    b"\xc3\xa9",
+    b"1e3",
+    b"1,2",
+    b"2147483648x",
+    b"99999999999abc",
+    b"\xef\xbb\xbf3",
+    b"\xa07",
+    b"\x1b[0m",
+    b"\x7f",
+    b"a'b\\c",
+    b"7" * 40,
+    b"-" + b"0" * 35 + b"1",
+    b"1" * 33 + b"z",
+]
 # What may follow the last test case, glued to it or not.
 AFTER = [b"junk", b"7", b"1.5", b"-3", b"+", b"x1", b"\x00", b"0x1f", b" 4 5 6", b"\n2 1 1"]
 

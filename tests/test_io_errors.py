@@ -18,8 +18,12 @@ class ReadErrors(ProgramTest):
         # The reason is the C runtime's: under Wine, Windows' runtime calls both an invalid argument.
         cases = [
             ("a directory", directory, {}, "Invalid argument" if WINDOWS else "Is a directory"),
-            ("a closed standard input", subprocess.DEVNULL, {"preexec_fn": lambda: os.close(0)},
-             "Invalid argument" if WINDOWS else "Bad file descriptor"),
+            (
+                "a closed standard input",
+                subprocess.DEVNULL,
+                {"preexec_fn": lambda: os.close(0)},
+                "Invalid argument" if WINDOWS else "Bad file descriptor",
+            ),
         ]
         for what, stdin, popen, reason in cases:
             with self.subTest(what):
@@ -48,8 +52,18 @@ class ReadErrors(ProgramTest):
             writer = os.open(fifo, os.O_WRONLY)
             self.addCleanup(os.close, writer)
             os.write(writer, b"2\n1 5\n2\n12")
-            strace = ["strace", "-qq", "-o", "/dev/null", "-P", fifo, "-e", "trace=read",
-                      "-e", "inject=read:error=EIO:when=2"]
+            strace = [
+                "strace",
+                "-qq",
+                "-o",
+                "/dev/null",
+                "-P",
+                fifo,
+                "-e",
+                "trace=read",
+                "-e",
+                "inject=read:error=EIO:when=2",
+            ]
             # LeakSanitizer cannot run under a tracer.
             env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
             self.assertRun(run(reader, wrapper=strace, env=env), [0], "min-removals: read error: Input/output error")
@@ -60,8 +74,11 @@ class WriteErrors(ProgramTest):
         with open("/dev/full", "wb") as full:
             cases = [
                 ("full disk", {"stdout": full}, "No space left on device"),
-                ("closed output", {"stdout": subprocess.DEVNULL, "preexec_fn": lambda: os.close(1)},
-                 "Bad file descriptor"),
+                (
+                    "closed output",
+                    {"stdout": subprocess.DEVNULL, "preexec_fn": lambda: os.close(1)},
+                    "Bad file descriptor",
+                ),
             ]
             for what, streams, reason in cases:
                 with self.subTest(what):
