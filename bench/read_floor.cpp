@@ -2,8 +2,10 @@
 // the reader in src/main.cpp (each byte taken off the synced stream buffer
 // once, a number turned into its value as its digits pass, the byte after a
 // number held for the next token) and its per-answer flush, with no tally, no
-// value buffer and no checks. Change it with the program's reader. In place
-// of an answer it writes the exclusive or of each test case's values.
+// value buffer and no checks: no peek after the run's last number, no cap on
+// a number's digits, which the benchmark's inputs never need. Change it with
+// the program's reader. In place of an answer it writes the exclusive or of
+// each test case's values.
 #include <cstdint>
 #include <iostream>
 

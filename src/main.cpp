@@ -5,7 +5,8 @@
 // by n values. Every token is a number as `std::cin >> int` takes it:
 // whitespace skipped, an optional sign, decimal digits, in the 32-bit signed
 // range. The first byte that is not a digit ends the number and belongs to what
-// follows, so "2-3" is two numbers. Nothing after the last test case is taken.
+// follows, so "2-3" is two numbers. Nothing after the last test case is taken
+// from the stream (from a pipe, the C library may have read ahead into it).
 // Output: one line per test case, n minus the highest number of times any one
 // value occurs, written and flushed as soon as the test case's last value has
 // been read.
@@ -40,7 +41,7 @@
 int main()
 {
     using Traits = std::char_traits<char>;
-    constexpr int end = Traits::eof();
+    constexpr int eof = Traits::eof();
 
     // 1. Where reading stands, for messages.
     std::int64_t line = 1;         // counted by line feeds
@@ -69,7 +70,7 @@ int main()
 
     // The byte that ended the last number, when it was taken from the input:
     // it belongs to the next token, which starts with it.
-    int ahead = end;
+    int ahead = eof;
     bool holding = false;
 
     // The C locale's whitespace: space, \t, \n, \v, \f, \r.
@@ -104,7 +105,7 @@ int main()
             }
             c = input.sbumpc();
         }
-        if (c == end) {
+        if (c == eof) {
             return read_has_failed() ? read_failed : end_of_input;
         }
 
@@ -131,10 +132,10 @@ int main()
         if (!is_digit(c)) {
             // No number here: the token is shown up to the next whitespace,
             // as far as a message shows it.
-            while (c != end && !is_space(c) && token_length <= shown.size()) {
+            while (c != eof && !is_space(c) && token_length <= shown.size()) {
                 take_and_move_on();
             }
-            return c == end && read_has_failed() ? read_failed : not_decimal;
+            return c == eof && read_has_failed() ? read_failed : not_decimal;
         }
         // The magnitude of the lowest value; any more is out of range anyway.
         constexpr std::int64_t beyond = std::int64_t{1} << 31;
@@ -144,7 +145,7 @@ int main()
             take_and_move_on();
         } while (is_digit(c));
         // A failed read must not pass for the end of a number.
-        if (c == end && read_has_failed()) {
+        if (c == eof && read_has_failed()) {
             return read_failed;
         }
         holding = !looked;

@@ -16,7 +16,7 @@ ANSWERS = [
     ("zero is an ordinary value", "1\n4\n0 0 -0 +0\n", [0]),
     ("signed tokens", "+1\n+3\n-1 +1 1\n", [1]),
     ("leading zeros are decimal", "1\n3\n010 10 0010\n", [0]),
-    ("ties: the top count wins whichever value comes first", "2\n6\n3 3 1 1 2 2\n5\n-5 9 -5 9 0\n", [4, 3]),
+    ("ties between top counts", "2\n6\n3 3 1 1 2 2\n5\n-5 9 -5 9 0\n", [4, 3]),
     (
         "the 32-bit limits are ordinary, separate keys",
         "1\n5\n-2147483648 2147483647 -2147483648 -2147483647 2147483646\n",
@@ -102,6 +102,12 @@ MALFORMED = [
         "1 1 \x01\x1f~\x7f\x80\xff",
         [],
         CASE + "not a decimal integer: '\\x01\\x1f~\\x7f\\x80\\xff'",
+    ),
+    (
+        "the longest a token is shown: 32 escaped bytes, cut",
+        "1 1 " + "\x01" * 33,
+        [],
+        CASE + "not a decimal integer: '" + "\\x01" * 32 + "'...",
     ),
     ("quote and backslash", "1 1 a'b\\c", [], CASE + "not a decimal integer: 'a\\'b\\\\c'"),
     ("a token of 32 bytes is shown whole", "1 1 " + "y" * 32, [], CASE + "not a decimal integer: '" + "y" * 32 + "'"),

@@ -3,6 +3,7 @@
 import os
 import selectors
 import shlex
+import signal
 import subprocess
 import tempfile
 import threading
@@ -58,9 +59,11 @@ ATTEMPTS = 3 if EMULATOR else 1
 
 def _run_once(argv: list[str], stdin, data: bytes | None, timeout: float, popen: dict) -> Result:
     """Starts argv once, feeds it `data` (if any) and waits; returns what it did and its peak memory."""
+    # A session of its own, so that a timeout stops an emulator's or a wrapper's children too.
     proc = subprocess.Popen(
         argv,
         stdin=subprocess.PIPE if data is not None else stdin,
+        start_new_session=True,
         **{"stdout": subprocess.PIPE, "stderr": subprocess.PIPE, **popen},
     )
     written = {}
@@ -69,38 +72,54 @@ def _run_once(argv: list[str], stdin, data: bytes | None, timeout: float, popen:
         with getattr(proc, name) as stream:
             written[name] = stream.read()
 
-    readers = [threading.Thread(target=drain, args=(n,)) for n in ("stdout", "stderr") if getattr(proc, n)]
-    for reader in readers:
-        reader.start()
-    if data is not None:
-        with proc.stdin:
+    def feed():
+        try:
+            proc.stdin.write(data)
+        except BrokenPipeError:
+            pass  # the program stopped reading, as it may
+        finally:
             try:
-                proc.stdin.write(data)
+                proc.stdin.close()
             except BrokenPipeError:
-                pass  # the program stopped reading, as it may
+                pass
+
+    threads = [threading.Thread(target=drain, args=(n,)) for n in ("stdout", "stderr") if getattr(proc, n)]
+    if data is not None:
+        threads.append(threading.Thread(target=feed))
+    for thread in threads:
+        thread.start()
     wait_status, usage = _wait(proc, timeout)
-    for reader in readers:
-        reader.join()
+    for thread in threads:
+        thread.join()
     if wait_status is None:
         raise TimeoutError(f"{argv} did not finish within {timeout} s")
     return Result(written.get("stdout", b""), written.get("stderr", b""), proc.returncode, usage.ru_maxrss * 1024)
 
 
+def _stop(proc: subprocess.Popen):
+    """Kills the process and everything it started (it leads a session of its own)."""
+    try:
+        os.killpg(proc.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+
+
 def _wait(proc: subprocess.Popen, timeout: float):
     """Waits for the process, killing it after `timeout` seconds; returns
-    (None if it was killed, else its wait status; its resource usage)."""
+    (its wait status, or None if the timeout killed it; its resource usage)."""
     killed = threading.Event()
 
     def kill():
         killed.set()
-        proc.kill()
+        _stop(proc)
 
     timer = threading.Timer(timeout, kill)
     timer.start()
     _, wait_status, usage = os.wait4(proc.pid, 0)
     timer.cancel()
     proc.returncode = os.waitstatus_to_exitcode(wait_status)
-    return None if killed.is_set() else wait_status, usage
+    timed_out = killed.is_set() and proc.returncode == -signal.SIGKILL
+    return None if timed_out else wait_status, usage
 
 
 def run(
@@ -111,8 +130,9 @@ def run(
     `stdin` is the input: bytes or text, which come through a pipe, or with
     source="file" from a regular file; or an open file descriptor, handed over
     as it is. `wrapper` is a command that starts the program (strace, say);
-    `popen` goes to subprocess.Popen (stdout=, preexec_fn=, env=). A run that
-    the emulator itself broke is repeated."""
+    `program` runs another executable in its place (the reference); `popen`
+    goes to subprocess.Popen (stdout=, preexec_fn=, env=). A run that the
+    emulator itself broke is repeated."""
     if isinstance(stdin, str):
         stdin = stdin.encode("latin-1")
     argv = [*wrapper, *EMULATOR, program or EXE, *args]
@@ -137,7 +157,9 @@ class Session:
     WAIT = 20.0  # seconds; a bound on waiting, never the thing tested
 
     def __init__(self):
-        self.proc = subprocess.Popen(COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.proc = subprocess.Popen(
+            COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True
+        )
         self.selector = selectors.DefaultSelector()
         self.selector.register(self.proc.stdout, selectors.EVENT_READ)
 
@@ -168,7 +190,7 @@ class Session:
 
     def close(self):
         if self.proc.returncode is None:
-            self.proc.kill()
+            _stop(self.proc)
             self.proc.wait()
         self.selector.close()
         for stream in (self.proc.stdin, self.proc.stdout, self.proc.stderr):

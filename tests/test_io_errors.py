@@ -31,18 +31,20 @@ class ReadErrors(ProgramTest):
 
     @unix_only("a non-blocking pipe")
     def test_token_split_by_a_pause_on_a_non_blocking_pipe(self):
-        # "12" arrives, then the read would block: the token is not 12.
-        reader, writer = os.pipe()
-        self.addCleanup(os.close, writer)
-        self.addCleanup(os.close, reader)
-        os.set_blocking(reader, False)
-        os.write(writer, b"2\n1 5\n2\n12 12")
-        self.assertRun(run(reader), [0], "min-removals: read error: Resource temporarily unavailable")
+        # The last value arrives in part, then the read would block: the value is not 12, nor is "-" malformed.
+        for what, data in [("inside the number", b"2\n1 5\n2\n12 12"), ("after a sign", b"2\n1 5\n1 -")]:
+            with self.subTest(what):
+                reader, writer = os.pipe()
+                self.addCleanup(os.close, writer)
+                self.addCleanup(os.close, reader)
+                os.set_blocking(reader, False)
+                os.write(writer, data)
+                self.assertRun(run(reader), [0], "min-removals: read error: Resource temporarily unavailable")
 
     @unix_only("strace and a FIFO")
     @unittest.skipIf(shutil.which("strace") is None, "needs strace to inject the error (Debian: strace)")
     def test_io_error_inside_a_token(self):
-        # The first read of the FIFO gets "...12"; strace fails the second with EIO.
+        # The first read of the FIFO gets "...12", the start of the last value; strace fails the second with EIO.
         with tempfile.TemporaryDirectory() as tmp:
             fifo = os.path.join(tmp, "input")
             os.mkfifo(fifo)
@@ -51,7 +53,7 @@ class ReadErrors(ProgramTest):
             os.set_blocking(reader, True)
             writer = os.open(fifo, os.O_WRONLY)
             self.addCleanup(os.close, writer)
-            os.write(writer, b"2\n1 5\n2\n12")
+            os.write(writer, b"2\n1 5\n1\n12")
             strace = [
                 "strace",
                 "-qq",
