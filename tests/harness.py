@@ -40,6 +40,7 @@ class Result:
         self.stderr = stderr.decode("latin-1")
         self.status = status
         self.peak = peak  # peak resident memory in bytes, of the process started
+        self.left = None  # with input from a regular file: what the run left unread of it
 
     def __repr__(self):
         def cut(text: str) -> str:
@@ -88,10 +89,10 @@ def _run_once(argv: list[str], stdin, data: bytes | None, timeout: float, popen:
         threads.append(threading.Thread(target=feed))
     for thread in threads:
         thread.start()
-    wait_status, usage = _wait(proc, timeout)
+    timed_out, usage = _wait(proc, timeout)
     for thread in threads:
         thread.join()
-    if wait_status is None:
+    if timed_out:
         raise TimeoutError(f"{argv} did not finish within {timeout} s")
     return Result(written.get("stdout", b""), written.get("stderr", b""), proc.returncode, usage.ru_maxrss * 1024)
 
@@ -106,7 +107,7 @@ def _stop(proc: subprocess.Popen):
 
 def _wait(proc: subprocess.Popen, timeout: float):
     """Waits for the process, killing it after `timeout` seconds; returns
-    (its wait status, or None if the timeout killed it; its resource usage)."""
+    (whether the timeout killed it, its resource usage)."""
     killed = threading.Event()
 
     def kill():
@@ -118,8 +119,7 @@ def _wait(proc: subprocess.Popen, timeout: float):
     _, wait_status, usage = os.wait4(proc.pid, 0)
     timer.cancel()
     proc.returncode = os.waitstatus_to_exitcode(wait_status)
-    timed_out = killed.is_set() and proc.returncode == -signal.SIGKILL
-    return None if timed_out else wait_status, usage
+    return killed.is_set() and proc.returncode == -signal.SIGKILL, usage
 
 
 def run(
@@ -128,8 +128,8 @@ def run(
     """Runs the program as a user would and returns what it did.
 
     `stdin` is the input: bytes or text, which come through a pipe, or with
-    source="file" from a regular file; or an open file descriptor, handed over
-    as it is. `wrapper` is a command that starts the program (strace, say);
+    source="file" from a regular file, whose unread rest the result keeps
+    (`left`); or an open file descriptor, handed over as it is. `wrapper` is a command that starts the program (strace, say);
     `program` runs another executable in its place (the reference); `popen`
     goes to subprocess.Popen (stdout=, preexec_fn=, env=). A run that the
     emulator itself broke is repeated."""
@@ -144,6 +144,7 @@ def run(
                 f.write(stdin)
                 f.seek(0)
                 result = _run_once(argv, f, None, timeout, popen)
+                result.left = f.read()
         else:
             result = _run_once(argv, None, stdin, timeout, popen)
         if EMULATOR_BREAKDOWN not in result.stderr:
@@ -183,8 +184,8 @@ class Session:
 
     def finish(self) -> Result:
         """Waits for the program to exit by itself, standard input still open; returns what else it did."""
-        wait_status, usage = _wait(self.proc, self.WAIT)
-        if wait_status is None:
+        timed_out, usage = _wait(self.proc, self.WAIT)
+        if timed_out:
             raise AssertionError(f"the program did not exit within {self.WAIT} s")
         return Result(self.proc.stdout.read(), self.proc.stderr.read(), self.proc.returncode, usage.ru_maxrss * 1024)
 

@@ -1,6 +1,5 @@
 """Well-formed input: one answer line per test case, in input order."""
 
-import tempfile
 import unittest
 
 from cases import ANSWERS
@@ -24,11 +23,10 @@ class WellFormed(ProgramTest):
             ("after a test count of 0", b"0.5", [], b".5"),
         ]
         for what, data, answers, rest in cases:
-            with self.subTest(what), tempfile.TemporaryFile() as f:
-                f.write(data)
-                f.seek(0)
-                self.assertRun(run(f.fileno()), answers)
-                self.assertEqual(f.read(), rest)
+            with self.subTest(what):
+                result = run(data, source="file")
+                self.assertRun(result, answers)
+                self.assertEqual(result.left, rest)
 
     def test_arguments_are_ignored(self):
         self.assertRun(run("1\n3\n4 4 5\n", args=["--help", "-x", "file.txt"]), [1])

@@ -2,7 +2,6 @@
 when well-formed, against a reference build that reads with `std::cin >>`."""
 
 import random
-import tempfile
 import unittest
 
 from harness import REFERENCE, WINDOWS, ProgramTest, run
@@ -112,14 +111,8 @@ class Differential(ProgramTest):
 
     def outcome(self, exe: str | None, data: bytes, source: str):
         """What the program (or the reference, `exe`) writes and exits with, and what it left of a file."""
-        if source == "pipe":
-            result = run(data, program=exe)
-            return result.stdout, result.status
-        with tempfile.TemporaryFile() as f:
-            f.write(data)
-            f.seek(0)
-            result = run(f.fileno(), program=exe)
-            return result.stdout, result.status, None if WINDOWS else f.read()
+        result = run(data, source=source, program=exe)
+        return result.stdout, result.status, None if WINDOWS else result.left
 
 
 if __name__ == "__main__":
