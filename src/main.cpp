@@ -32,11 +32,66 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <memory_resource>
 #include <new>
+#include <span>
+#include <utility>
+#include <vector>
+
+// An arena for a test case's nodes: it carves them out of fixed-size chunks
+// from the heap, frees nothing until it is destroyed, then frees everything at
+// once. Unlike std::pmr::monotonic_buffer_resource, whose chunks grow
+// geometrically, it never holds more than one chunk beyond what it has handed
+// out, so under an address-space limit a tally needs little more than its
+// nodes.
+class chunk_arena final : public std::pmr::memory_resource {
+  public:
+    // Small enough to come from the C library's heap, not a mapping of its own.
+    static constexpr std::size_t chunk_size = 64 * 1024;
+
+    // `first` is used before any chunk is taken from the heap.
+    explicit chunk_arena(std::span<std::byte> first) : next_(first.data()), left_(first.size()) {}
+    chunk_arena(const chunk_arena&) = delete;
+    chunk_arena& operator=(const chunk_arena&) = delete;
+    ~chunk_arena() override
+    {
+        while (chunks_ != nullptr) {
+            ::operator delete(std::exchange(chunks_, chunks_->previous));
+        }
+    }
+
+  private:
+    struct chunk {
+        chunk* previous;
+    };
+
+    void* do_allocate(std::size_t bytes, std::size_t alignment) override
+    {
+        void* at = next_;
+        if (std::align(alignment, bytes, at, left_) == nullptr) {
+            const std::size_t size = std::max(chunk_size, sizeof(chunk) + alignment + bytes);
+            chunks_ = ::new (::operator new(size)) chunk{chunks_};
+            at = chunks_ + 1;
+            left_ = size - sizeof(chunk);
+            std::align(alignment, bytes, at, left_); // the chunk has room for both
+        }
+        next_ = static_cast<std::byte*>(at) + bytes;
+        left_ -= bytes;
+        return at;
+    }
+    void do_deallocate(void*, std::size_t, std::size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override
+    {
+        return this == &other;
+    }
+
+    std::byte* next_;
+    std::size_t left_;
+    chunk* chunks_ = nullptr;
+};
 
 int main()
 {
@@ -234,8 +289,7 @@ int main()
             // where the heap would take 48, and a small test case never leaves
             // the block on the stack.
             std::array<std::byte, 4096> tally_block;
-            std::pmr::monotonic_buffer_resource tally_arena(tally_block.data(), tally_block.size(),
-                                                            std::pmr::new_delete_resource());
+            chunk_arena tally_arena(tally_block);
             std::pmr::map<std::int32_t, std::int32_t> tally(&tally_arena);
 
             std::int32_t value_count = 0;
@@ -243,12 +297,16 @@ int main()
                 return report_fault(problem);
             }
 
-            // The test case's values, in input order, in heap blocks that are
-            // never moved: the buffer grows with the values that arrive,
-            // whatever the value count claims, and never copies. They are kept
-            // though nothing reads them back: the manual page promises that a
-            // test case is held in memory until its answer is written.
-            std::deque<std::int32_t> values;
+            // The test case's values, in input order. They are kept though
+            // nothing reads them back: the manual page promises that a test
+            // case is held in memory until its answer is written. They go into
+            // fixed-size chunks as they arrive, whatever the value count
+            // claims: nothing is reserved ahead or copied, and no more than one
+            // chunk is held beyond the values.
+            constexpr std::size_t chunk_values = 16 * 1024;
+            std::vector<std::unique_ptr<std::int32_t[]>> value_chunks;
+            std::int32_t* next_value = nullptr;
+            std::int32_t* chunk_end = nullptr;
             while (value_number < value_count) {
                 ++value_number;
                 std::int32_t value = 0;
@@ -256,7 +314,13 @@ int main()
                         read_number(value, last_case && value_number == value_count)) {
                     return report_fault(problem);
                 }
-                values.push_back(value);
+                if (next_value == chunk_end) {
+                    auto& chunk = value_chunks.emplace_back(
+                        std::make_unique_for_overwrite<std::int32_t[]>(chunk_values));
+                    next_value = chunk.get();
+                    chunk_end = next_value + chunk_values;
+                }
+                *next_value++ = value;
                 ++tally[value];
             }
 

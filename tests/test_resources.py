@@ -3,7 +3,6 @@
 import random
 import resource
 import unittest
-from collections import Counter
 
 from harness import REFERENCE, SANITIZED, ProgramTest, not_under_qemu, run, unix_only
 
@@ -40,23 +39,18 @@ class Resources(ProgramTest):
     @under_a_limit
     @unittest.skipUnless(REFERENCE, "needs the reference build (MIN_REMOVALS_REFERENCE)")
     def test_finishes_wherever_the_reference_finishes(self):
-        # 3,000,000 values, about a million of them distinct; the reference
-        # needs about 63 MiB of address space. The limits run from twice that
-        # to 1.5 GiB, one just above 1 GiB among them, where a fixed reservation
-        # of 1 GiB would fail. Closer to the reference's need the two differ by
-        # how their allocators grow (the tree's arena grows by half or all its
-        # size at a time, with the standard library), not by what they hold.
-        rng = random.Random(3)
-        values = [rng.randrange(-(2**31), 2**31) for _ in range(1_000_000)]
-        values += [rng.choice(values) for _ in range(2_000_000)]
+        # 2,600,000 distinct values, for which the reference needs about
+        # 134 MiB of address space. 140 MiB leaves a tree whose arena grows
+        # geometrically no room for its last growth; 1040 MiB is just above
+        # the 1 GiB that a fixed reservation would take.
+        values = random.Random(3).sample(range(-(2**31), 2**31), 2_600_000)
         stdin = f"1\n{len(values)}\n{' '.join(map(str, values))}\n".encode()
-        answer = len(values) - max(Counter(values).values())
-        for mib in (128, 512, 1040, 1536):
+        for mib in (140, 512, 1040, 1536):
             with self.subTest(limit=f"{mib} MiB"):
                 limit = limit_address_space(mib * MIB)
                 # The reference finishing is the premise; the program finishing is the test.
-                self.assertRun(run(stdin, program=REFERENCE, preexec_fn=limit, timeout=120), [answer])
-                self.assertRun(run(stdin, preexec_fn=limit, timeout=120), [answer])
+                self.assertRun(run(stdin, program=REFERENCE, preexec_fn=limit, timeout=120), [len(values) - 1])
+                self.assertRun(run(stdin, preexec_fn=limit, timeout=120), [len(values) - 1])
 
     def test_claimed_count_costs_nothing_until_values_arrive(self):
         result = run(b"1 2000000000 1 2")
