@@ -49,8 +49,10 @@
 // nodes.
 class chunk_arena final : public std::pmr::memory_resource {
   public:
-    // Small enough to come from the C library's heap, not a mapping of its own.
-    static constexpr std::size_t chunk_size = 64 * 1024;
+    // A little under 64 KiB, so that an allocator's own header does not push a
+    // chunk into a larger size class; small enough to come from the C
+    // library's heap rather than a mapping of its own.
+    static constexpr std::size_t chunk_size = 64 * 1024 - 64;
 
     // `first` is used before any chunk is taken from the heap.
     explicit chunk_arena(std::span<std::byte> first) : next_(first.data()), left_(first.size()) {}
@@ -72,11 +74,16 @@ class chunk_arena final : public std::pmr::memory_resource {
     {
         void* at = next_;
         if (std::align(alignment, bytes, at, left_) == nullptr) {
-            const std::size_t size = std::max(chunk_size, sizeof(chunk) + alignment + bytes);
-            chunks_ = ::new (::operator new(size)) chunk{chunks_};
-            at = chunks_ + 1;
-            left_ = size - sizeof(chunk);
-            std::align(alignment, bytes, at, left_); // the chunk has room for both
+            // Tree nodes take a few dozen bytes; nothing asks for a chunk's worth.
+            constexpr std::size_t room = chunk_size - sizeof(chunk);
+            if (bytes > room || alignment > room - bytes) {
+                throw std::bad_alloc();
+            }
+            auto* raw = static_cast<std::byte*>(::operator new(chunk_size));
+            chunks_ = ::new (raw) chunk{chunks_};
+            at = raw + sizeof(chunk);
+            left_ = room;
+            std::align(alignment, bytes, at, left_); // fits: checked above
         }
         next_ = static_cast<std::byte*>(at) + bytes;
         left_ -= bytes;
@@ -300,10 +307,10 @@ int main()
             // The test case's values, in input order. They are kept though
             // nothing reads them back: the manual page promises that a test
             // case is held in memory until its answer is written. They go into
-            // fixed-size chunks as they arrive, whatever the value count
-            // claims: nothing is reserved ahead or copied, and no more than one
-            // chunk is held beyond the values.
-            constexpr std::size_t chunk_values = 16 * 1024;
+            // chunks as they arrive, and a value is never moved. The value
+            // count is trusted no further than one chunk ahead: a chunk holds
+            // what the count says is left, up to the size of the tally's chunks.
+            constexpr std::size_t chunk_values = chunk_arena::chunk_size / sizeof(std::int32_t);
             std::vector<std::unique_ptr<std::int32_t[]>> value_chunks;
             std::int32_t* next_value = nullptr;
             std::int32_t* chunk_end = nullptr;
@@ -315,10 +322,12 @@ int main()
                     return report_fault(problem);
                 }
                 if (next_value == chunk_end) {
+                    const std::size_t size = std::min(
+                        chunk_values, static_cast<std::size_t>(value_count - value_number) + 1);
                     auto& chunk = value_chunks.emplace_back(
-                        std::make_unique_for_overwrite<std::int32_t[]>(chunk_values));
+                        std::make_unique_for_overwrite<std::int32_t[]>(size));
                     next_value = chunk.get();
-                    chunk_end = next_value + chunk_values;
+                    chunk_end = next_value + size;
                 }
                 *next_value++ = value;
                 ++tally[value];

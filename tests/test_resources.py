@@ -39,18 +39,30 @@ class Resources(ProgramTest):
     @under_a_limit
     @unittest.skipUnless(REFERENCE, "needs the reference build (MIN_REMOVALS_REFERENCE)")
     def test_finishes_wherever_the_reference_finishes(self):
-        # 2,600,000 distinct values, for which the reference needs about
-        # 134 MiB of address space. 140 MiB leaves a tree whose arena grows
-        # geometrically no room for its last growth; 1040 MiB is just above
-        # the 1 GiB that a fixed reservation would take.
-        values = random.Random(3).sample(range(-(2**31), 2**31), 2_600_000)
+        # 1,800,000 distinct values, for which the reference needs about
+        # 95 MiB of address space. The program must finish at the smallest
+        # limit, to the MiB, under which the reference finishes (a tree whose
+        # arena grows geometrically needs about 101 MiB here), and at 1040 MiB,
+        # just above the 1 GiB that a fixed reservation would take.
+        values = random.Random(3).sample(range(-(2**31), 2**31), 1_800_000)
         stdin = f"1\n{len(values)}\n{' '.join(map(str, values))}\n".encode()
-        for mib in (140, 512, 1040, 1536):
+        answer = len(values) - 1
+
+        def run_under(mib, program=None):
+            return run(stdin, program=program, preexec_fn=limit_address_space(mib * MIB), timeout=120)
+
+        # The reference finishing is the premise; the program finishing is the test.
+        self.assertRun(run_under(1040, REFERENCE), [answer])
+        fails, finishes = 16, 1040
+        while finishes - fails > 1:
+            mid = (fails + finishes) // 2
+            if run_under(mid, REFERENCE).status == 0:
+                finishes = mid
+            else:
+                fails = mid
+        for mib in (finishes, 1040):
             with self.subTest(limit=f"{mib} MiB"):
-                limit = limit_address_space(mib * MIB)
-                # The reference finishing is the premise; the program finishing is the test.
-                self.assertRun(run(stdin, program=REFERENCE, preexec_fn=limit, timeout=120), [len(values) - 1])
-                self.assertRun(run(stdin, preexec_fn=limit, timeout=120), [len(values) - 1])
+                self.assertRun(run_under(mib), [answer])
 
     def test_claimed_count_costs_nothing_until_values_arrive(self):
         result = run(b"1 2000000000 1 2")
