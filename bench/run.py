@@ -42,7 +42,7 @@ PEERS = {
     "plain": (
         [os.path.join(BUILD, "bench", "plain")],
         "the straightforward C++ build: std::map, a buffer sized by the value count, std::endl, "
-        "stream extraction, no input checks (bench/plain.cpp)",
+        "stream extraction, no input checks (tests/reference.cpp)",
     ),
     "batch": (
         [sys.executable, os.path.join(ROOT, "bench", "batch.py")],

@@ -17,13 +17,18 @@
 // "min-removals: read error: REASON" or "min-removals: write error: REASON".
 //
 // The parts of main, in order:
-//   1. Where reading stands: the line, the place, the token as shown.
-//   2. The reader: `read_number` scans one number off the stream buffer,
-//      `read_count` one that must not be negative.
+//   1. Where reading stands: the line, the place, the token as shown, and the
+//      problems a message can name.
+//   2. The reader: `read_number` scans one number off the stream buffer, with
+//      `is_space` and `is_digit` to sort bytes and `read_has_failed` to tell a
+//      failed read from the end of the input; `read_count` reads one that must
+//      not be negative.
 //   3. The reports: `report_fault` and `report_io_error` write the one line
 //      on standard error and give the exit status.
-//   4. The loop: the test count, then per test case the tally and its
-//      arena, the value count, the values as they are counted, the answer.
+//   4. The loop: the test count, then per test case the tally on its arena,
+//      the value count, the values in their chunks as they are counted, the
+//      top count, and the answer, written, flushed and checked.
+//   5. Memory running out: reported with the test case it happened in.
 
 #include <algorithm>
 #include <array>
@@ -37,73 +42,11 @@
 #include <memory>
 #include <memory_resource>
 #include <new>
-#include <span>
-#include <utility>
 #include <vector>
-
-// An arena for a test case's nodes: it carves them out of fixed-size chunks
-// from the heap, frees nothing until it is destroyed, then frees everything at
-// once. Unlike std::pmr::monotonic_buffer_resource, whose chunks grow
-// geometrically, it never holds more than one chunk beyond what it has handed
-// out, so under an address-space limit a tally needs little more than its
-// nodes.
-class chunk_arena final : public std::pmr::memory_resource {
-  public:
-    // A little under 64 KiB, so that an allocator's own header does not push a
-    // chunk into a larger size class; small enough to come from the C
-    // library's heap rather than a mapping of its own.
-    static constexpr std::size_t chunk_size = 64 * 1024 - 64;
-
-    // `first` is used before any chunk is taken from the heap.
-    explicit chunk_arena(std::span<std::byte> first) : next_(first.data()), left_(first.size()) {}
-    chunk_arena(const chunk_arena&) = delete;
-    chunk_arena& operator=(const chunk_arena&) = delete;
-    ~chunk_arena() override
-    {
-        while (chunks_ != nullptr) {
-            ::operator delete(std::exchange(chunks_, chunks_->previous));
-        }
-    }
-
-  private:
-    struct chunk {
-        chunk* previous;
-    };
-
-    void* do_allocate(std::size_t bytes, std::size_t alignment) override
-    {
-        void* at = next_;
-        if (std::align(alignment, bytes, at, left_) == nullptr) {
-            // Tree nodes take a few dozen bytes; nothing asks for a chunk's worth.
-            constexpr std::size_t room = chunk_size - sizeof(chunk);
-            if (bytes > room || alignment > room - bytes) {
-                throw std::bad_alloc();
-            }
-            auto* raw = static_cast<std::byte*>(::operator new(chunk_size));
-            chunks_ = ::new (raw) chunk{chunks_};
-            at = raw + sizeof(chunk);
-            left_ = room;
-            std::align(alignment, bytes, at, left_); // fits: checked above
-        }
-        next_ = static_cast<std::byte*>(at) + bytes;
-        left_ -= bytes;
-        return at;
-    }
-    void do_deallocate(void*, std::size_t, std::size_t) override {}
-    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override
-    {
-        return this == &other;
-    }
-
-    std::byte* next_;
-    std::size_t left_;
-    chunk* chunks_ = nullptr;
-};
 
 int main()
 {
-    using Traits = std::char_traits<char>;
-    constexpr int eof = Traits::eof();
+    constexpr int eof = std::char_traits<char>::eof();
 
     // 1. Where reading stands, for messages.
     std::int64_t line = 1;         // counted by line feeds
@@ -126,8 +69,10 @@ int main()
 
     // 2. The reader. Bytes are taken straight off the stream buffer, one
     // sbumpc() per byte: no sentry per call, and every byte of a token passes
-    // through here so that a message can show it. The streams keep their
-    // defaults: synced with C stdio, std::cin tied to std::cout, buffered.
+    // through here so that a message can show it. The streams are left as
+    // the process starts with them: synced with C stdio, buffered, std::cin
+    // tied to std::cout. The tie never acts, since nothing here constructs
+    // std::cin's sentry; each answer is flushed as it is written instead.
     std::streambuf& input = *std::cin.rdbuf();
 
     // The byte that ended the last number, when it was taken from the input:
@@ -292,11 +237,11 @@ int main()
 
             // How often each value has occurred in this test case. Its nodes
             // come from an arena released with it at the end of the
-            // iteration: allocation is a pointer bump, a node takes 40 bytes
-            // where the heap would take 48, and a small test case never leaves
-            // the block on the stack.
+            // iteration: allocation is a pointer bump, nodes carry no
+            // allocator header, and a small test case never leaves the block
+            // on the stack.
             std::array<std::byte, 4096> tally_block;
-            chunk_arena tally_arena(tally_block);
+            std::pmr::monotonic_buffer_resource tally_arena(tally_block.data(), tally_block.size());
             std::pmr::map<std::int32_t, std::int32_t> tally(&tally_arena);
 
             std::int32_t value_count = 0;
@@ -307,10 +252,10 @@ int main()
             // The test case's values, in input order. They are kept though
             // nothing reads them back: the manual page promises that a test
             // case is held in memory until its answer is written. They go into
-            // chunks as they arrive, and a value is never moved. The value
-            // count is trusted no further than one chunk ahead: a chunk holds
-            // what the count says is left, up to the size of the tally's chunks.
-            constexpr std::size_t chunk_values = chunk_arena::chunk_size / sizeof(std::int32_t);
+            // chunks as they arrive, and a value is never moved. A chunk holds
+            // what the value count says is left, up to `chunk_values`: the
+            // count is trusted no further than one chunk ahead.
+            constexpr std::size_t chunk_values = 16 * 1024; // all a false count can cost
             std::vector<std::unique_ptr<std::int32_t[]>> value_chunks;
             std::int32_t* next_value = nullptr;
             std::int32_t* chunk_end = nullptr;
@@ -333,6 +278,7 @@ int main()
                 ++tally[value];
             }
 
+            // The top count: one pass over the tally, in ascending order.
             std::int32_t top = 0;
             for (const auto& [value, times] : tally) {
                 top = std::max(top, times);
@@ -347,7 +293,7 @@ int main()
             }
         }
     } catch (const std::bad_alloc&) {
-        // fprintf to the unbuffered stderr needs no heap memory.
+        // 5. Memory running out. fprintf to the unbuffered stderr needs no heap memory.
         std::fprintf(stderr, "min-removals: test case %ld: out of memory\n",
                      static_cast<long>(case_number));
         return 1;

@@ -58,15 +58,26 @@ EMULATOR_BREAKDOWN = "Inconsistency detected by ld.so: "
 ATTEMPTS = 3 if EMULATOR else 1
 
 
+def _start(argv: list[str], stdin, **popen) -> subprocess.Popen:
+    """Starts argv with its standard output and error piped to us (unless `popen` says otherwise)."""
+    # A session of its own, so that stopping it stops an emulator's or a wrapper's children too.
+    return subprocess.Popen(
+        argv, stdin=stdin, start_new_session=True, **{"stdout": subprocess.PIPE, "stderr": subprocess.PIPE, **popen}
+    )
+
+
+def _repeated(attempt) -> Result:
+    """Runs attempt() until the emulator has not broken the run, at most ATTEMPTS times; returns the last result."""
+    for _ in range(ATTEMPTS):
+        result = attempt()
+        if EMULATOR_BREAKDOWN not in result.stderr:
+            break
+    return result
+
+
 def _run_once(argv: list[str], stdin, data: bytes | None, timeout: float, popen: dict) -> Result:
     """Starts argv once, feeds it `data` (if any) and waits; returns what it did and its peak memory."""
-    # A session of its own, so that a timeout stops an emulator's or a wrapper's children too.
-    proc = subprocess.Popen(
-        argv,
-        stdin=subprocess.PIPE if data is not None else stdin,
-        start_new_session=True,
-        **{"stdout": subprocess.PIPE, "stderr": subprocess.PIPE, **popen},
-    )
+    proc = _start(argv, subprocess.PIPE if data is not None else stdin, **popen)
     written = {}
 
     def drain(name: str):
@@ -136,20 +147,20 @@ def run(
     if isinstance(stdin, str):
         stdin = stdin.encode("latin-1")
     argv = [*wrapper, *EMULATOR, program or EXE, *args]
-    for _ in range(ATTEMPTS):
+
+    def attempt() -> Result:
         if isinstance(stdin, int):
-            result = _run_once(argv, stdin, None, timeout, popen)
-        elif source == "file":
+            return _run_once(argv, stdin, None, timeout, popen)
+        if source == "file":
             with tempfile.TemporaryFile() as f:
                 f.write(stdin)
                 f.seek(0)
                 result = _run_once(argv, f, None, timeout, popen)
                 result.left = f.read()
-        else:
-            result = _run_once(argv, None, stdin, timeout, popen)
-        if EMULATOR_BREAKDOWN not in result.stderr:
-            break
-    return result
+                return result
+        return _run_once(argv, None, stdin, timeout, popen)
+
+    return _repeated(attempt)
 
 
 class Session:
@@ -158,9 +169,7 @@ class Session:
     WAIT = 20.0  # seconds; a bound on waiting, never the thing tested
 
     def __init__(self):
-        self.proc = subprocess.Popen(
-            COMMAND, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True
-        )
+        self.proc = _start(COMMAND, subprocess.PIPE)
         self.selector = selectors.DefaultSelector()
         self.selector.register(self.proc.stdout, selectors.EVENT_READ)
 
@@ -205,16 +214,16 @@ def converse(scenario) -> Result:
     """Runs scenario(session) against the program behind a pipe held open, then
     waits for the program to exit by itself; returns what it did after the
     scenario. A conversation that the emulator itself broke is repeated."""
-    for _ in range(ATTEMPTS):
+
+    def attempt() -> Result:
         session = Session()
         try:
             scenario(session)
-            result = session.finish()
+            return session.finish()
         finally:
             session.close()
-        if EMULATOR_BREAKDOWN not in result.stderr:
-            break
-    return result
+
+    return _repeated(attempt)
 
 
 class ProgramTest(unittest.TestCase):

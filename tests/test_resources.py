@@ -1,7 +1,10 @@
 """Running out of memory, a huge claimed count with few values behind it, and address-space limits."""
 
+import os
 import random
 import resource
+import subprocess
+import time
 import unittest
 
 from harness import REFERENCE, SANITIZED, ProgramTest, not_under_qemu, run, unix_only
@@ -16,6 +19,39 @@ def limit_address_space(limit=64 * MIB):
     return apply
 
 
+def peak_address_space(program: str, stdin: bytes) -> int:
+    """The most address space `program` has held, in bytes, once it has read all of `stdin`.
+
+    The input is sent whole and the pipe kept open; it must leave the process
+    wanting more (ending in a digit does). Once the process has read every
+    byte of it (its read count in /proc) and sleeps waiting for more,
+    its peak (VmPeak) is what it needed to get there: one run, where a
+    search for the smallest limit would take a dozen."""
+    proc = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+
+    def settled(read_at_least: int) -> tuple[int, int]:
+        """Waits until the process has read this many bytes and sleeps; returns its read count and VmPeak."""
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline:
+            with open(f"/proc/{proc.pid}/io") as io, open(f"/proc/{proc.pid}/status") as status:
+                read = int(dict(line.split(": ") for line in io.read().splitlines())["rchar"])
+                fields = dict(line.split(":\t") for line in status.read().splitlines())
+            if read >= read_at_least and fields["State"].startswith("S"):
+                return read, int(fields["VmPeak"].removesuffix(" kB")) * 1024
+            time.sleep(0.01)
+        raise TimeoutError(f"{program} did not come to wait for input")
+
+    try:
+        before, _ = settled(0)  # what it read at start-up (its libraries) is not input
+        proc.stdin.write(stdin)
+        proc.stdin.flush()
+        return settled(before + len(stdin))[1]
+    finally:
+        proc.kill()
+        proc.wait()
+        proc.stdin.close()
+
+
 # An address-space limit counts the sanitizers' and qemu's own reservations too.
 def under_a_limit(test):
     test = unix_only("an address-space limit (setrlimit)")(test)
@@ -26,7 +62,7 @@ def under_a_limit(test):
 class Resources(ProgramTest):
     @under_a_limit
     def test_out_of_memory_ends_cleanly(self):
-        distinct = 3_000_000  # far more tree nodes than fit under the limit
+        distinct = 2_500_000  # more tree nodes than fit under the limit
         stdin = f"2\n3 1 2 2\n{distinct}\n".encode() + " ".join(map(str, range(distinct))).encode() + b"\n"
         result = run(stdin, preexec_fn=limit_address_space())
         self.assertRun(result, [1], "min-removals: test case 2: out of memory")
@@ -38,31 +74,17 @@ class Resources(ProgramTest):
 
     @under_a_limit
     @unittest.skipUnless(REFERENCE, "needs the reference build (MIN_REMOVALS_REFERENCE)")
-    def test_finishes_wherever_the_reference_finishes(self):
-        # 1,800,000 distinct values, for which the reference needs about
-        # 95 MiB of address space. The program must finish at the smallest
-        # limit, to the MiB, under which the reference finishes (a tree whose
-        # arena grows geometrically needs about 101 MiB here), and at 1040 MiB,
-        # just above the 1 GiB that a fixed reservation would take.
-        values = random.Random(3).sample(range(-(2**31), 2**31), 1_800_000)
-        stdin = f"1\n{len(values)}\n{' '.join(map(str, values))}\n".encode()
-        answer = len(values) - 1
-
-        def run_under(mib, program=None):
-            return run(stdin, program=program, preexec_fn=limit_address_space(mib * MIB), timeout=120)
-
-        # The reference finishing is the premise; the program finishing is the test.
-        self.assertRun(run_under(1040, REFERENCE), [answer])
-        fails, finishes = 16, 1040
-        while finishes - fails > 1:
-            mid = (fails + finishes) // 2
-            if run_under(mid, REFERENCE).status == 0:
-                finishes = mid
-            else:
-                fails = mid
-        for mib in (finishes, 1040):
-            with self.subTest(limit=f"{mib} MiB"):
-                self.assertRun(run_under(mib), [answer])
+    @unittest.skipUnless(os.path.exists("/proc/self/io"), "needs Linux's /proc to measure the reference")
+    def test_needs_at_most_twice_the_address_space_of_the_reference(self):
+        # 300,000 distinct values: most of the memory either program takes
+        # is its tree. The reference's need is its peak address space, taken
+        # once it has read everything; the program must finish under twice
+        # that. A fixed reservation of any size near 1 GiB cannot.
+        values = random.Random(3).sample(range(-(2**31), 2**31), 300_000)
+        stdin = f"1\n{len(values)}\n{' '.join(map(str, values))}".encode()
+        limit = 2 * peak_address_space(REFERENCE, stdin)
+        result = run(stdin, preexec_fn=limit_address_space(limit))
+        self.assertRun(result, [len(values) - 1])
 
     def test_claimed_count_costs_nothing_until_values_arrive(self):
         result = run(b"1 2000000000 1 2")

@@ -1,6 +1,8 @@
-// The straightforward build of the same program, for comparison: an ordered
+// The reference: the straightforward build of the same program, an ordered
 // map with the default allocator, a buffer sized by the claimed count,
-// std::endl after each answer, and no checks on the input at all.
+// std::endl after each answer, and no checks on the input at all. The tests
+// hold the program to its output on well-formed input; the benchmark times
+// the program against it (as "plain").
 #include <algorithm>
 #include <iostream>
 #include <map>
