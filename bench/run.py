@@ -404,6 +404,9 @@ def count_label(v):
 def draw(raw, cpu_path, memory_path):
     """The two plots, as SVG files that come out the same byte for byte from the same figures."""
     plt = pyplot()
+    # Text stays text (the reader's fonts draw it), and the ids come from a fixed salt, not a random one.
+    plt.rcParams["svg.fonttype"] = "none"
+    plt.rcParams["font.sans-serif"] = ["DejaVu Sans"]  # what the layout is measured with; else the reader's sans-serif
     plt.rcParams["svg.hashsalt"] = "min-removals bench"
     kinds = by_kind(raw)
     colours = {"min-removals": "C0", "plain": "C1", "read floor": "C2"}
