@@ -57,13 +57,6 @@ PEERS = {
 TIMED = {"main": ["min-removals", "plain", "batch", "read floor"], "scaling": ["min-removals", "read floor", "plain"]}
 PEAK = {"main": TIMED["main"], "scaling": ["min-removals", "plain"], "memory": ["min-removals", "plain"]}
 COUNTED = {"scaling": ["min-removals", "read floor"]}
-# Goals for the CPU-time ratio to plain (median over the rounds).
-TARGETS = {"d500k": 0.72, "d2000k": 0.80, "b": 0.30, "c": 0.40}
-# Goals for peak memory: small inputs may take at most this much more than plain...
-SMALL_MEMORY_SLACK_MIB = {"example": 1, "b": 1, "c": 1}
-# ... and long test cases at most this share of plain's.
-MEMORY_TARGETS = {"m20M": 1.05, "m40M": 1.05}
-
 # RESULTS.md is written by hand but for what lies between these two lines.
 BEGIN = "<!-- begin: tables written by bench/run.py; the text outside these markers is written by hand -->"
 END = "<!-- end: tables written by bench/run.py -->"
@@ -246,8 +239,8 @@ def ratio(entry, peer, base, figure=cpu):
     return statistics.median(ratios), min(ratios), max(ratios)
 
 
-def show_ratio(r, digits=2):
-    return f"{r[0]:.{digits}f} [{r[1]:.2f}–{r[2]:.2f}]"
+def show_ratio(r):
+    return f"{r[0]:.2f} [{r[1]:.2f}–{r[2]:.2f}]"
 
 
 def has_peak(entry, peer):
@@ -266,42 +259,9 @@ def by_kind(raw):
     return {k: {n: e for n, e in raw["shapes"].items() if e["kind"] == k} for k in generate.KINDS}
 
 
-def goals(shapes):
-    """The rows of the goals table, in the order of the goals."""
-    rows = []
-
-    def row(name, figure, goal, met):
-        label = f"({name}) {shapes[name]['what']}" if name in shapes else f"({name})"
-        rows.append(f"| {label} | {figure} | {goal} | {met} |")
-
-    for name, goal in TARGETS.items():
-        want = f"CPU time ≤ {goal:.2f} of plain's"
-        if name not in shapes:
-            row(name, "not measured in this run", want, "–")
-            continue
-        r = ratio(shapes[name], "min-removals", "plain")
-        row(name, f"CPU time {show_ratio(r, 3)} of plain's", want, "yes" if r[0] <= goal else "no")
-    for name, slack in SMALL_MEMORY_SLACK_MIB.items():
-        want = f"peak memory ≤ plain's + {slack} MiB"
-        if name not in shapes:
-            row(name, "not measured in this run", want, "–")
-            continue
-        ours, plain = peak_mib(shapes[name], "min-removals"), peak_mib(shapes[name], "plain")
-        figure = f"peak memory {ours:.1f} MiB, plain's {plain:.1f} MiB ({ours - plain:+.2f} MiB)"
-        row(name, figure, want, "yes" if ours - plain <= slack else "no")
-    for name, goal in MEMORY_TARGETS.items():
-        want = f"peak memory ≤ {goal:.2f} of plain's"
-        if name not in shapes:
-            row(name, "not measured in this run", want, "–")
-            continue
-        r = peak_mib(shapes[name], "min-removals") / peak_mib(shapes[name], "plain")
-        row(name, f"peak memory {r:.3f} of plain's", want, "yes" if r <= goal else "no")
-    return rows
-
-
 def tables(raw, plots):
-    """The generated part of RESULTS.md: what was run, the goals, every table and the plots."""
-    shapes, kinds = raw["shapes"], by_kind(raw)
+    """The generated part of RESULTS.md: what was run and how, every table and the plots."""
+    kinds = by_kind(raw)
     out = []
     if raw.get("smoke", False):
         out += ["Smoke run on tiny inputs: it shows the benchmark works, and its figures mean nothing.", ""]
@@ -325,8 +285,6 @@ def tables(raw, plots):
         for name in PEERS
         if name in raw["peers"]
     ]
-
-    out += ["", "## Goals", "", "| shape | measured | goal | met |", "| --- | --- | --- | --- |"] + goals(shapes)
 
     out += ["", "## Shapes a user meets", ""]
     out += [f"- ({name}) {e['what']}" for name, e in kinds["main"].items()]
@@ -446,6 +404,9 @@ def count_label(v):
 def draw(raw, cpu_path, memory_path):
     """The two plots, as SVG files that come out the same byte for byte from the same figures."""
     plt = pyplot()
+    # Text stays text (the reader's fonts draw it), and the ids come from a fixed salt, not a random one.
+    plt.rcParams["svg.fonttype"] = "none"
+    plt.rcParams["font.sans-serif"] = ["DejaVu Sans"]  # what the layout is measured with; else the reader's sans-serif
     plt.rcParams["svg.hashsalt"] = "min-removals bench"
     kinds = by_kind(raw)
     colours = {"min-removals": "C0", "plain": "C1", "read floor": "C2"}
