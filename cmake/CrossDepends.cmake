@@ -1,5 +1,5 @@
-# Read by cpack (CPACK_PROJECT_CONFIG_FILE) for a cross build's .deb: sets
-# its Depends from the libraries the program was linked against.
+# Read by cpack (from cmake/PackageConfig.cmake) for a cross build's .deb:
+# sets its Depends from the libraries the program was linked against.
 #
 # dpkg-shlibdeps alone cannot: dpkg knows no packages of the target
 # architecture here, only the cross compiler's copies of its libraries

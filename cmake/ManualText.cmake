@@ -25,4 +25,4 @@ add_custom_command(
   COMMENT "Rendering the manual page as text"
   VERBATIM)
 add_custom_target(manual_text ALL DEPENDS "${manual_text}")
-install(FILES "${manual_text}" DESTINATION .)
+install(FILES "${manual_text}" DESTINATION . COMPONENT docs)

@@ -1,8 +1,16 @@
-# Packages: `cpack --preset release` makes a Debian package and a tarball, each
-# with the program, its manual page, changelog and copyright, from the release
-# build; `cpack --preset arm64` makes the Debian package for arm64 from the
-# cross build; `cpack --preset windows` makes a zip with the .exe, the
-# README, LICENSE and the manual page as text from the Windows build.
+# Packages: `cpack --preset release` makes a Debian package and a tarball from
+# the release build, `cpack --preset arm64` the same two for arm64 from the
+# cross build, and `cpack --preset windows` a zip from the Windows build.
+#   .deb     the program, dynamically linked as Debian wants it, with its
+#            manual page, changelog and copyright
+#   .tar.gz  the same files, the program statically linked where the build
+#            makes it so (MIN_REMOVALS_STATIC, on in the presets), so that it
+#            runs on any Linux distribution
+#   .zip     the .exe, the README, LICENSE and the manual page as text
+# The install components are `program`, `static` (left out of a plain
+# `cmake --install`) and `docs`. cpack reads cmake/PackageConfig.cmake before
+# each package: it picks the components and the time stamp of every file in
+# it, so that two builds of one commit give the same bytes.
 set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
 set(CPACK_PACKAGE_VENDOR "The min-removals developers")
 set(CPACK_PACKAGE_CONTACT "The min-removals developers <maintainers@min-removals.invalid>")
@@ -19,7 +27,29 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
   set(CPACK_GENERATOR DEB TGZ)
+  # The tarballs of two architectures must not share a name:
+  # min-removals-1.0.0-Linux-x86_64.tar.gz, min-removals-1.0.0-Linux-aarch64.tar.gz.
+  set(CPACK_SYSTEM_NAME "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
 endif()
+
+# The tarball and the zip are put together from components, whose files CPack
+# adds in sorted order (a whole tree it would add in the order the file
+# system lists it); the .deb is not, and holds what `cmake --install` installs.
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
+set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_COMPONENTS_ALL program docs)
+if(TARGET min-removals-static)
+  set(CPACK_MIN_REMOVALS_TARBALL_PROGRAM static)
+else()
+  set(CPACK_MIN_REMOVALS_TARBALL_PROGRAM program)
+endif()
+
+# The time stamp: see cmake/PackageConfig.cmake.
+include(cmake/ChangelogTime.cmake)
+set(CPACK_MIN_REMOVALS_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_MIN_REMOVALS_CHANGELOG_TIME "${MIN_REMOVALS_CHANGELOG_TIME}")
+set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/PackageConfig.cmake")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -32,10 +62,10 @@ if(CMAKE_CROSSCOMPILING AND NOT WIN32)
     COMMAND dpkg-architecture -t "${CMAKE_LIBRARY_ARCHITECTURE}" -qDEB_HOST_ARCH
     OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
     OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  set(CPACK_MIN_REMOVALS_CROSS_DEPENDS ON)
   set(CPACK_MIN_REMOVALS_PROGRAM "${PROJECT_BINARY_DIR}/min-removals")
   set(CPACK_MIN_REMOVALS_SYSROOT "${CMAKE_FIND_ROOT_PATH}")
   set(CPACK_MIN_REMOVALS_WORK_DIR "${PROJECT_BINARY_DIR}/cross-depends")
-  set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/CrossDepends.cmake")
 else()
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()

@@ -59,6 +59,6 @@ ${text}
 "
   @ONLY)
 
-install(FILES "${PROJECT_BINARY_DIR}/docs/min-removals.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES "${PROJECT_BINARY_DIR}/docs/min-removals.1.gz" DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT docs)
 install(FILES "${PROJECT_BINARY_DIR}/docs/changelog.gz" "${PROJECT_BINARY_DIR}/docs/copyright"
-        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+        DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT docs)

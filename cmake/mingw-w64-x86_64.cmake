@@ -10,8 +10,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 
-# No MinGW runtime DLLs to ship beside the .exe.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# No MinGW runtime DLLs to ship beside the .exe, and no time stamp in its
+# header: the linker writes the time of the link there unless told not to.
+# (cpack's strip stamps the packaged .exe with SOURCE_DATE_EPOCH, the time
+# of the last commit: see cmake/PackageConfig.cmake.)
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 
 # Wine runs with the address space laid out without randomisation (setarch
 # -R, from util-linux). Randomised, the loader's heap now and then lands
