@@ -7,7 +7,8 @@
 # by that target, it renders MANUAL into OUTPUT with MANDOC.
 if(CMAKE_SCRIPT_MODE_FILE)
   execute_process(COMMAND "${MANDOC}" -T ascii "${MANUAL}" OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
-  string(REGEX REPLACE "[^\b]\b" "" text "${text}")
+  string(ASCII 8 backspace)
+  string(REGEX REPLACE "[^${backspace}]${backspace}" "" text "${text}")
   file(WRITE "${OUTPUT}" "${text}")
   return()
 endif()

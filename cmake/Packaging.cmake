@@ -21,7 +21,6 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
        "the fewest values to remove so that all remaining values are equal. Each\n"
        "answer is written as soon as its test case has been read, so it works\n"
        "behind a pipe.")
-set(CPACK_RESOURCE_FILE_README "${PROJECT_SOURCE_DIR}/README.md")
 set(CPACK_STRIP_FILES ON)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
