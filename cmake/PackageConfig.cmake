@@ -16,7 +16,7 @@ if(NOT DEFINED ENV{MIN_REMOVALS_TIME_FROM})
     set(from "SOURCE_DATE_EPOCH in the environment")
   elseif(EXISTS "${CPACK_MIN_REMOVALS_SOURCE_DIR}/.git")
     execute_process(
-      COMMAND git log -1 --format=%ct
+      COMMAND git -c "safe.directory=${CPACK_MIN_REMOVALS_SOURCE_DIR}" log -1 --format=%ct
       WORKING_DIRECTORY "${CPACK_MIN_REMOVALS_SOURCE_DIR}"
       OUTPUT_VARIABLE time
       OUTPUT_STRIP_TRAILING_WHITESPACE

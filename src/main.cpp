@@ -19,10 +19,11 @@
 // The parts of main, in order:
 //   1. Where reading stands: the line, the place, the token as shown, and the
 //      problems a message can name.
-//   2. The reader: `read_number` scans one number off the stream buffer, with
-//      `is_space` and `is_digit` to sort bytes and `read_has_failed` to tell a
-//      failed read from the end of the input; `read_count` reads one that must
-//      not be negative.
+//   2. The reader: `read_number` scans one number off `input`, std::cin's
+//      stream buffer, starting with the byte held over from the number before
+//      (`ahead`, `holding`), with `is_space` and `is_digit` to sort bytes and
+//      `read_has_failed` to tell a failed read from the end of the input;
+//      `read_count` reads one that must not be negative.
 //   3. The reports: `report_fault` and `report_io_error` write the one line
 //      on standard error and give the exit status.
 //   4. The loop: the test count, then per test case the tally on its arena,
@@ -180,8 +181,8 @@ int main()
 
     // The one line for a fault of the input, saying where it arose; returns
     // the exit status. The line number is left out at the end of the input,
-    // where it would only count lines. No heap memory is needed, so this
-    // works when memory has run out too.
+    // where it would only count lines. It formats into arrays of its own
+    // and allocates nothing itself, so it serves when memory has run out.
     const auto report_fault = [&](const char* problem) {
         if (problem == read_failed) {
             return report_io_error(read_failed, read_errno);
@@ -293,7 +294,9 @@ int main()
             }
         }
     } catch (const std::bad_alloc&) {
-        // 5. Memory running out. fprintf to the unbuffered stderr needs no heap memory.
+        // 5. Memory running out. The line is formatted by fprintf alone, which
+        // asks for no memory of ours; stderr is not fully buffered, so it goes
+        // out at once.
         std::fprintf(stderr, "min-removals: test case %ld: out of memory\n",
                      static_cast<long>(case_number));
         return 1;

@@ -58,7 +58,7 @@ EMULATOR_BREAKDOWN = "Inconsistency detected by ld.so: "
 ATTEMPTS = 3 if EMULATOR else 1
 
 
-def _start(argv: list[str], stdin, **popen) -> subprocess.Popen:
+def start(argv: list[str], stdin, **popen) -> subprocess.Popen:
     """Starts argv with its standard output and error piped to us (unless `popen` says otherwise)."""
     # A session of its own, so that stopping it stops an emulator's or a wrapper's children too.
     return subprocess.Popen(
@@ -77,7 +77,7 @@ def _repeated(attempt) -> Result:
 
 def _run_once(argv: list[str], stdin, data: bytes | None, timeout: float, popen: dict) -> Result:
     """Starts argv once, feeds it `data` (if any) and waits; returns what it did and its peak memory."""
-    proc = _start(argv, subprocess.PIPE if data is not None else stdin, **popen)
+    proc = start(argv, subprocess.PIPE if data is not None else stdin, **popen)
     written = {}
 
     def drain(name: str):
@@ -169,7 +169,7 @@ class Session:
     WAIT = 20.0  # seconds; a bound on waiting, never the thing tested
 
     def __init__(self):
-        self.proc = _start(COMMAND, subprocess.PIPE)
+        self.proc = start(COMMAND, subprocess.PIPE)
         self.selector = selectors.DefaultSelector()
         self.selector.register(self.proc.stdout, selectors.EVENT_READ)
 

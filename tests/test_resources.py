@@ -7,7 +7,7 @@ import subprocess
 import time
 import unittest
 
-from harness import REFERENCE, SANITIZED, ProgramTest, not_under_qemu, run, unix_only
+from harness import REFERENCE, SANITIZED, ProgramTest, not_under_qemu, run, start, unix_only
 
 MIB = 1024 * 1024
 
@@ -27,17 +27,19 @@ def peak_address_space(program: str, stdin: bytes) -> int:
     byte of it (its read count in /proc) and sleeps waiting for more,
     its peak (VmPeak) is what it needed to get there: one run, where a
     search for the smallest limit would take a dozen."""
-    proc = subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+    proc = start([program], subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def settled(read_at_least: int) -> tuple[int, int]:
         """Waits until the process has read this many bytes and sleeps; returns its read count and VmPeak."""
         deadline = time.monotonic() + 60
         while time.monotonic() < deadline:
+            if proc.poll() is not None:
+                raise AssertionError(f"{program} ended (status {proc.returncode}) instead of waiting for input")
             with open(f"/proc/{proc.pid}/io") as io, open(f"/proc/{proc.pid}/status") as status:
-                read = int(dict(line.split(": ") for line in io.read().splitlines())["rchar"])
-                fields = dict(line.split(":\t") for line in status.read().splitlines())
-            if read >= read_at_least and fields["State"].startswith("S"):
-                return read, int(fields["VmPeak"].removesuffix(" kB")) * 1024
+                fields = {key: value.strip() for key, _, value in (line.partition(":") for line in io)}
+                fields.update((key, value.strip()) for key, _, value in (line.partition(":") for line in status))
+            if int(fields["rchar"]) >= read_at_least and fields["State"].startswith("S"):
+                return int(fields["rchar"]), int(fields["VmPeak"].removesuffix(" kB")) * 1024
             time.sleep(0.01)
         raise TimeoutError(f"{program} did not come to wait for input")
 
@@ -49,7 +51,10 @@ def peak_address_space(program: str, stdin: bytes) -> int:
     finally:
         proc.kill()
         proc.wait()
-        proc.stdin.close()
+        try:
+            proc.stdin.close()
+        except BrokenPipeError:
+            pass  # what the reference left unread; an error before this one says more
 
 
 # An address-space limit counts the sanitizers' and qemu's own reservations too.
@@ -90,7 +95,9 @@ class Resources(ProgramTest):
         result = run(b"1 2000000000 1 2")
         self.assertRun(result, [], "min-removals: test case 1: value 3: unexpected end of input")
         # Room for the sanitizers' own bookkeeping, and still a hundredth of
-        # the 8 GB that a buffer sized by the claim would take.
+        # the 8 GB that a buffer sized by the claim and filled (a vector of
+        # that many values, say) would touch. A buffer reserved but never
+        # touched shows under an address-space limit instead (above).
         self.assertLess(result.peak, 80 * MIB)
 
 
