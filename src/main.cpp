@@ -11,10 +11,14 @@
 // value occurs, written and flushed as soon as the test case's last value has
 // been read.
 //
-// Malformed input stops the run: the answers before it stay written, one line
-// "min-removals: line L: PLACE: PROBLEM: 'TOKEN'" goes to standard error, and
-// the exit status is 1. A failed read or write is reported the same way, as
-// "min-removals: read error: REASON" or "min-removals: write error: REASON".
+// A fault stops the run: the answers before it stay written, one line goes to
+// standard error, and the exit status is 1. The line is one of
+//   min-removals: line L: PLACE: PROBLEM: 'TOKEN'   a malformed number or count
+//   min-removals: PLACE: unexpected end of input    the input ends too early
+//   min-removals: test case K: out of memory
+//   min-removals: read error: REASON                (and write error)
+// where PLACE is "test count", "test case K: value count" or "test case K:
+// value I", and TOKEN shows the first `shown_bytes` bytes of the token.
 //
 // The parts of main, in order:
 //   1. Where reading stands: the line, the place, the token as shown, and the
@@ -56,8 +60,9 @@ int main()
 
     // The token last read: its line, its length so far, and as many of its
     // bytes as a message shows.
+    constexpr std::size_t shown_bytes = 32;
     std::int64_t token_line = 1;
-    std::array<char, 32> shown{};
+    std::array<char, shown_bytes> shown{};
     std::size_t token_length = 0;
 
     // The problems. The pointers double as tags for `report_fault`.
@@ -104,7 +109,15 @@ int main()
     // test case is read: a file is left just after it. (Taking the byte and
     // putting it back would not do: some standard libraries keep a put-back
     // byte to themselves, and the C stream's position stays past it.)
-    const auto read_number = [&](std::int32_t& number, bool may_be_last) -> const char* {
+    //
+    // Inlined wherever it is called, by the attribute (GCC's and clang's):
+    // it is the path of every value, and where values repeat a call per
+    // value is a tenth of the program's instructions. Laid out by hand,
+    // since clang-format 14 cannot lay out an attribute of a lambda.
+    // clang-format off
+    const auto read_number = [&](std::int32_t& number, bool may_be_last)
+        __attribute__((always_inline)) -> const char* {
+        // clang-format on
         int c = holding ? ahead : input.sbumpc();
         holding = false;
         while (is_space(c)) {
@@ -121,7 +134,7 @@ int main()
         token_length = 0;
         bool looked = false; // whether `c` is only looked at, not taken
         const auto take_and_move_on = [&] {
-            if (token_length < shown.size()) {
+            if (token_length < shown_bytes) {
                 shown[token_length] = static_cast<char>(c);
             }
             ++token_length;
@@ -140,7 +153,7 @@ int main()
         if (!is_digit(c)) {
             // No number here: the token is shown up to the next whitespace,
             // as far as a message shows it.
-            while (c != eof && !is_space(c) && token_length <= shown.size()) {
+            while (c != eof && !is_space(c) && token_length <= shown_bytes) {
                 take_and_move_on();
             }
             return c == eof && read_has_failed() ? read_failed : not_decimal;
@@ -181,15 +194,15 @@ int main()
 
     // The one line for a fault of the input, saying where it arose; returns
     // the exit status. The line number is left out at the end of the input,
-    // where it would only count lines. It formats into arrays of its own
-    // and allocates nothing itself, so it serves when memory has run out.
+    // where it would only count lines.
     const auto report_fault = [&](const char* problem) {
         if (problem == read_failed) {
             return report_io_error(read_failed, read_errno);
         }
         char at_line[32] = "";
         char place[64] = "test count";
-        char quoted[4 * shown.size() + 8] = ""; // every byte escaped, quotes, ellipsis
+        // ": '", each shown byte escaped as at most four ("\\xHH"), then "'..." and the NUL.
+        char quoted[sizeof ": '" - 1 + 4 * shown_bytes + sizeof "'..."] = "";
         if (problem != end_of_input) {
             std::snprintf(at_line, sizeof at_line,
                           "line %lld: ", static_cast<long long>(token_line));
@@ -200,7 +213,7 @@ int main()
             *out++ = ':';
             *out++ = ' ';
             *out++ = '\'';
-            for (std::size_t i = 0; i < std::min(token_length, shown.size()); ++i) {
+            for (std::size_t i = 0; i < std::min(token_length, shown_bytes); ++i) {
                 const auto byte = static_cast<unsigned char>(shown[i]);
                 if (byte == '\'' || byte == '\\') {
                     *out++ = '\\';
@@ -211,7 +224,7 @@ int main()
                     out += std::snprintf(out, 5, "\\x%02x", static_cast<unsigned>(byte));
                 }
             }
-            std::strcpy(out, token_length > shown.size() ? "'..." : "'");
+            std::strcpy(out, token_length > shown_bytes ? "'..." : "'");
         }
         if (case_number != 0 && value_number == 0) {
             std::snprintf(place, sizeof place, "test case %ld: value count",
@@ -250,12 +263,13 @@ int main()
                 return report_fault(problem);
             }
 
-            // The test case's values, in input order. They are kept though
-            // nothing reads them back: the manual page promises that a test
-            // case is held in memory until its answer is written. They go into
-            // chunks as they arrive, and a value is never moved. A chunk holds
-            // what the value count says is left, up to `chunk_values`: the
-            // count is trusted no further than one chunk ahead.
+            // The test case itself: its values, in input order, held until
+            // its answer is written, as the manual page promises. The answer
+            // needs only the tally, so nothing reads them back; they are kept
+            // for that promise, not by oversight. They go into chunks as they
+            // arrive, and a value is never moved. A chunk holds what the value
+            // count says is left, up to `chunk_values`: the count is trusted
+            // no further than one chunk ahead.
             constexpr std::size_t chunk_values = 16 * 1024; // all a false count can cost
             std::vector<std::unique_ptr<std::int32_t[]>> value_chunks;
             std::int32_t* next_value = nullptr;
