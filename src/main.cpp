@@ -277,8 +277,11 @@ int main()
             while (value_number < value_count) {
                 ++value_number;
                 std::int32_t value = 0;
-                if (const char* problem =
-                        read_number(value, last_case && value_number == value_count)) {
+                // Two calls, so that the copy inlined for every value but the
+                // run's last takes the byte after its number without asking.
+                if (const char* problem = last_case && value_number == value_count
+                                              ? read_number(value, true)
+                                              : read_number(value, false)) {
                     return report_fault(problem);
                 }
                 if (next_value == chunk_end) {
