@@ -2,7 +2,7 @@
 // map with the default allocator, a buffer sized by the claimed count,
 // std::endl after each answer, and no checks on the input at all. The tests
 // hold the program to its output on well-formed input; the benchmark times
-// the program against it (as "plain").
+// the program against it.
 #include <algorithm>
 #include <iostream>
 #include <map>
