@@ -22,6 +22,12 @@ WINDOWS = EXE.lower().endswith(".exe")
 EMULATED_BY_QEMU = bool(EMULATOR) and os.path.basename(EMULATOR[0]).startswith("qemu-")
 # The program writes in text mode: on Windows every line, answer or diagnostic, ends in CR LF.
 NEWLINE = "\r\n" if WINDOWS else "\n"
+# How long a run may take before it counts as hung, in a native build's seconds: a
+# native build answers every input here in well under a second, so an answer that has
+# not come in BOUND seconds is not coming. Under an emulator or the sanitizers a run
+# takes many times as long, and every bound is PATIENCE times as long.
+BOUND = 5
+PATIENCE = 12 if EMULATOR or SANITIZED else 1
 
 
 def unix_only(reason: str):
@@ -134,16 +140,18 @@ def _wait(proc: subprocess.Popen, timeout: float):
 
 
 def run(
-    stdin: bytes | str | int = b"", *, source="pipe", args=(), wrapper=(), program=None, timeout=60, **popen
+    stdin: bytes | str | int = b"", *, source="pipe", args=(), wrapper=(), program=None, bound=BOUND, **popen
 ) -> Result:
     """Runs the program as a user would and returns what it did.
 
     `stdin` is the input: bytes or text, which come through a pipe, or with
     source="file" from a regular file, whose unread rest the result keeps
     (`left`); or an open file descriptor, handed over as it is. `wrapper` is a command that starts the program (strace, say);
-    `program` runs another executable in its place (the reference); `popen`
-    goes to subprocess.Popen (stdout=, preexec_fn=, env=). A run that the
-    emulator itself broke is repeated."""
+    `program` runs another executable in its place (the reference); `bound`
+    is how long a native build may take (see BOUND); `popen` goes to
+    subprocess.Popen (stdout=, preexec_fn=, env=). A run that the emulator
+    itself broke is repeated."""
+    timeout = bound * PATIENCE
     if isinstance(stdin, str):
         stdin = stdin.encode("latin-1")
     argv = [*wrapper, *EMULATOR, program or EXE, *args]
@@ -166,7 +174,7 @@ def run(
 class Session:
     """The program behind a pipe held open: input sent piece by piece, answers read as they come."""
 
-    WAIT = 20.0  # seconds; a bound on waiting, never the thing tested
+    WAIT = BOUND * PATIENCE  # seconds; a bound on waiting, never the thing tested
 
     def __init__(self):
         self.proc = start(COMMAND, subprocess.PIPE)

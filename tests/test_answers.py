@@ -47,7 +47,7 @@ class WellFormed(ProgramTest):
         # 1000 twos first, then 2^24 ones: an answer of 1000 needs every one counted.
         n = 2**24 + 1000
         stdin = b"1\n%d\n" % n + b"2 " * 1000 + b"1 " * 2**24 + b"\n"
-        self.assertRun(run(stdin, timeout=240), [1000])
+        self.assertRun(run(stdin, bound=20), [1000])
 
     def test_many_test_cases(self):
         cases = [[c % 7, c % 7, c] for c in range(20_000)]
