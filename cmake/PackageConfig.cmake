@@ -7,30 +7,32 @@
 #   - SOURCE_DATE_EPOCH from the environment, where it is set;
 #   - the time of the last commit, where the sources are a git checkout;
 #   - the date of doc/changelog's newest entry (a source tarball without git).
-# A git checkout whose last commit git cannot tell is an error, not a reason
-# to take another time stamp than a release build of the same commit. It is
+# A checkout whose last commit git cannot tell is an error, not a reason to
+# take another time stamp than a release build of the same commit. It is
 # chosen before the first package of a cpack run and kept in the environment
 # for the others, which do not see this file's variables.
+set(source "${CPACK_MIN_REMOVALS_SOURCE_DIR}")
 if(NOT DEFINED ENV{MIN_REMOVALS_TIME_FROM})
-  if(DEFINED ENV{SOURCE_DATE_EPOCH})
-    set(from "SOURCE_DATE_EPOCH in the environment")
-  elseif(EXISTS "${CPACK_MIN_REMOVALS_SOURCE_DIR}/.git")
+  set(from "SOURCE_DATE_EPOCH in the environment")
+  if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+    if(EXISTS "${source}/.git")
+      set(from "the last commit")
+      set(ask git -c "safe.directory=${source}" -C "${source}" log -1 --format=%ct)
+    else()
+      set(from "doc/changelog's newest entry")
+      set(ask dpkg-parsechangelog -l "${source}/doc/changelog" -S Timestamp)
+    endif()
     execute_process(
-      COMMAND git -c "safe.directory=${CPACK_MIN_REMOVALS_SOURCE_DIR}" log -1 --format=%ct
-      WORKING_DIRECTORY "${CPACK_MIN_REMOVALS_SOURCE_DIR}"
+      COMMAND ${ask}
       OUTPUT_VARIABLE time
       OUTPUT_STRIP_TRAILING_WHITESPACE
       ERROR_VARIABLE complaint
       RESULT_VARIABLE status)
     if(NOT status EQUAL 0 OR NOT time MATCHES "^[0-9]+$")
-      message(FATAL_ERROR "The packages take their time stamp from the last commit, which git did not tell"
-                          " (to package without git, set SOURCE_DATE_EPOCH): ${status}\n${complaint}")
+      message(FATAL_ERROR "The packages take their time stamp from ${from}, which '${ask}' did not tell"
+                          " (to package without it, set SOURCE_DATE_EPOCH): ${status}\n${complaint}")
     endif()
     set(ENV{SOURCE_DATE_EPOCH} "${time}")
-    set(from "the last commit")
-  else()
-    set(ENV{SOURCE_DATE_EPOCH} "${CPACK_MIN_REMOVALS_CHANGELOG_TIME}")
-    set(from "doc/changelog's newest entry")
   endif()
   set(ENV{MIN_REMOVALS_TIME_FROM} "${from}")
 endif()
@@ -59,12 +61,12 @@ endif()
 
 # Once the files to pack are installed, every directory among them is made
 # rwxr-xr-x whatever the umask; once a .deb is made, its Installed-Size is
-# counted again, without the sizes the file system gives directories. A
-# cross build's .deb has its Depends worked out here, before it is made.
-set(CPACK_PRE_BUILD_SCRIPTS "${CPACK_MIN_REMOVALS_SOURCE_DIR}/cmake/PackageDirectories.cmake")
+# set as Debian counts it. A cross build's .deb has its Depends worked out
+# here, before it is made.
+set(CPACK_PRE_BUILD_SCRIPTS "${source}/cmake/PackageDirectories.cmake")
 if(CPACK_GENERATOR STREQUAL "DEB")
-  set(CPACK_POST_BUILD_SCRIPTS "${CPACK_MIN_REMOVALS_SOURCE_DIR}/cmake/DebInstalledSize.cmake")
+  set(CPACK_POST_BUILD_SCRIPTS "${source}/cmake/DebInstalledSize.cmake")
   if(CPACK_MIN_REMOVALS_CROSS_DEPENDS)
-    include("${CPACK_MIN_REMOVALS_SOURCE_DIR}/cmake/CrossDepends.cmake")
+    include("${source}/cmake/CrossDepends.cmake")
   endif()
 endif()

@@ -1,16 +1,7 @@
-# Packages: `cpack --preset release` makes a Debian package and a tarball from
-# the release build, `cpack --preset arm64` the same two for arm64 from the
-# cross build, and `cpack --preset windows` a zip from the Windows build.
-#   .deb     the program, dynamically linked as Debian wants it, with its
-#            manual page, changelog and copyright
-#   .tar.gz  the same files, the program statically linked where the build
-#            makes it so (MIN_REMOVALS_STATIC, on in the presets), so that it
-#            runs on any Linux distribution
-#   .zip     the .exe, the README, LICENSE and the manual page as text
-# The install components are `program`, `static` (left out of a plain
-# `cmake --install`) and `docs`. cpack reads cmake/PackageConfig.cmake before
-# each package: it picks the components and the time stamp of every file in
-# it, so that two builds of one commit give the same bytes.
+# Packages, made by cpack from a build: on Linux a .deb and a .tar.gz, for
+# Windows a .zip. What each holds is picked in cmake/PackageConfig.cmake,
+# which cpack reads before each package, from the install components
+# `program`, `static` (left out of a plain `cmake --install`) and `docs`.
 set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
 set(CPACK_PACKAGE_VENDOR "The min-removals developers")
 set(CPACK_PACKAGE_CONTACT "The min-removals developers <maintainers@min-removals.invalid>")
@@ -26,14 +17,13 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
 else()
   set(CPACK_GENERATOR DEB TGZ)
-  # The tarballs of two architectures must not share a name:
-  # min-removals-1.0.0-Linux-x86_64.tar.gz, min-removals-1.0.0-Linux-aarch64.tar.gz.
+  # Two architectures' tarballs must not share a name: -Linux-x86_64, -Linux-aarch64.
   set(CPACK_SYSTEM_NAME "${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR}")
 endif()
 
 # The tarball and the zip are put together from components, whose files CPack
 # adds in sorted order (a whole tree it would add in the order the file
-# system lists it); the .deb is not, and holds what `cmake --install` installs.
+# system lists it); the .deb holds what `cmake --install` installs.
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
@@ -43,11 +33,7 @@ if(TARGET min-removals-static)
 else()
   set(CPACK_MIN_REMOVALS_TARBALL_PROGRAM program)
 endif()
-
-# The time stamp: see cmake/PackageConfig.cmake.
-include(cmake/ChangelogTime.cmake)
 set(CPACK_MIN_REMOVALS_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
-set(CPACK_MIN_REMOVALS_CHANGELOG_TIME "${MIN_REMOVALS_CHANGELOG_TIME}")
 set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/PackageConfig.cmake")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
