@@ -11,7 +11,7 @@ import time
 import unittest
 
 EXE = os.environ["MIN_REMOVALS"]
-# The same program read with `std::cin >>` and checking nothing: the reference for well-formed input.
+# The reference (what it is: tests/reference.cpp), to hold the program to on well-formed input.
 REFERENCE = os.environ.get("MIN_REMOVALS_REFERENCE", "")
 SANITIZED = os.environ.get("MIN_REMOVALS_SANITIZED") == "1"
 # How to start the program: itself, or through an emulator (Wine for Windows, qemu-user for arm64).
