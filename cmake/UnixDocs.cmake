@@ -5,20 +5,6 @@
 #   share/doc/min-removals/copyright    the licence, in Debian's machine-readable format
 # Both .gz files are made at build time with `gzip -9n`: no name and no time
 # stamp in the header, so the same sources give the same bytes on every build.
-find_program(GZIP_PROGRAM gzip REQUIRED)
-
-# Compresses `source` into `${PROJECT_BINARY_DIR}/docs/<name>.gz`, appending the result to `outputs`.
-function(min_removals_gzip source name outputs)
-  set(copy "${PROJECT_BINARY_DIR}/docs/${name}")
-  add_custom_command(
-    OUTPUT "${copy}.gz"
-    COMMAND "${CMAKE_COMMAND}" -E copy "${source}" "${copy}"
-    COMMAND "${GZIP_PROGRAM}" -9nf "${copy}"
-    DEPENDS "${source}"
-    COMMENT "Compressing ${name}"
-    VERBATIM)
-  set(${outputs} ${${outputs}} "${copy}.gz" PARENT_SCOPE)
-endfunction()
 
 # The changelog's newest entry must name the version being built.
 file(STRINGS "${PROJECT_SOURCE_DIR}/doc/changelog" newest LIMIT_COUNT 1)
@@ -27,9 +13,18 @@ if(NOT newest MATCHES "^${PROJECT_NAME} \\(${PROJECT_VERSION}\\) ")
 endif()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/doc/changelog")
 
+find_program(GZIP_PROGRAM gzip REQUIRED)
 set(compressed)
-min_removals_gzip("${PROJECT_SOURCE_DIR}/doc/min-removals.1" min-removals.1 compressed)
-min_removals_gzip("${PROJECT_SOURCE_DIR}/doc/changelog" changelog compressed)
+foreach(name IN ITEMS min-removals.1 changelog)
+  set(copy "${PROJECT_BINARY_DIR}/docs/${name}")
+  add_custom_command(
+    OUTPUT "${copy}.gz"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${PROJECT_SOURCE_DIR}/doc/${name}" "${copy}"
+    COMMAND "${GZIP_PROGRAM}" -9nf "${copy}"
+    DEPENDS "${PROJECT_SOURCE_DIR}/doc/${name}"
+    VERBATIM)
+  list(APPEND compressed "${copy}.gz")
+endforeach()
 add_custom_target(docs ALL DEPENDS ${compressed})
 
 # The copyright file, made from LICENSE: its copyright line, and the licence
