@@ -3,9 +3,9 @@ fixed shape; keeps every figure of every run in bench/results.json, and from
 that file writes the tables in bench/RESULTS.md (between its markers; the
 text around them is written by hand) and the plots next to it.
 
-    /usr/bin/python3 bench/run.py                         # the full run (about 15 minutes)
-    /usr/bin/python3 bench/run.py --smoke                 # tiny inputs, two rounds, no claims
-    /usr/bin/python3 bench/run.py --report results.json   # tables and plots again from raw figures
+    /usr/bin/python3 bench/run.py                               # the full run (about 16 minutes)
+    /usr/bin/python3 bench/run.py --smoke                       # tiny inputs, two rounds, no claims
+    /usr/bin/python3 bench/run.py --report bench/results.json   # tables and plots again from raw figures
 
 The plots need matplotlib (Debian: python3-matplotlib, for /usr/bin/python3).
 A smoke run writes everything into build/bench/, never into bench/.
@@ -15,7 +15,8 @@ of a shape once, back to back, under hyperfine; times and ratios are medians
 over the rounds, so each ratio pairs runs made moments apart on a shared,
 noisy machine. Peak memory is GNU time's maximum resident set size, the median
 of three runs. Instructions are counted by callgrind, which gives the same
-count whatever else the machine is doing."""
+count whatever else the machine is doing. The smallest address-space limit
+under which a command finishes is found by bisection to the MiB."""
 
 import argparse
 import json
@@ -23,6 +24,7 @@ import math
 import os
 import platform
 import re
+import resource
 import shutil
 import statistics
 import subprocess
@@ -39,14 +41,14 @@ import generate  # noqa: E402
 # The compared commands: {name: (argv, what it is)}.
 PEERS = {
     "min-removals": ([os.path.join(BUILD, "min-removals")], "this program"),
-    "plain": (
-        [os.path.join(BUILD, "bench", "plain")],
-        "the straightforward C++ build: std::map, a buffer sized by the value count, std::endl, "
-        "stream extraction, no input checks (tests/reference.cpp)",
+    "reference": (
+        [os.path.join(BUILD, "reference")],
+        "the straightforward C++ build of the same program (tests/reference.cpp)",
     ),
-    "batch": (
-        [sys.executable, os.path.join(ROOT, "bench", "batch.py")],
-        "a Python script with collections.Counter that reads all input, then writes every answer (bench/batch.py)",
+    "python": (
+        [sys.executable, os.path.join(ROOT, "bench", "python_counter.py")],
+        "a Python script with collections.Counter that reads all input, then writes every answer "
+        "(bench/python_counter.py)",
     ),
     "read floor": (
         [os.path.join(BUILD, "bench", "read_floor")],
@@ -54,9 +56,18 @@ PEERS = {
     ),
 }
 # Which peers each kind of shape (generate.KINDS) compares, and what is measured for it.
-TIMED = {"main": ["min-removals", "plain", "batch", "read floor"], "scaling": ["min-removals", "read floor", "plain"]}
-PEAK = {"main": TIMED["main"], "scaling": ["min-removals", "plain"], "memory": ["min-removals", "plain"]}
+TIMED = {
+    "main": ["min-removals", "reference", "python", "read floor"],
+    "scaling": ["min-removals", "read floor", "reference"],
+}
+PEAK = {"main": TIMED["main"], "scaling": ["min-removals", "reference"], "memory": ["min-removals", "reference"]}
 COUNTED = {"scaling": ["min-removals", "read floor"]}
+# The smallest address-space limit is searched for on these shapes, for these peers: the scaling shapes up to a
+# million distinct values and the memory shapes (a search runs each command about a dozen times).
+LIMITED_SHAPES = ("d125k", "d250k", "d500k", "d1000k", "example", "m20M", "m40M")
+LIMITED = ["min-removals", "reference"]
+# The search doubles a limit from the first until the command finishes, giving up past the last.
+FIRST_LIMIT_MIB, LAST_LIMIT_MIB = 4, 64 * 1024
 # RESULTS.md is written by hand but for what lies between these two lines.
 BEGIN = "<!-- begin: tables written by bench/run.py; the text outside these markers is written by hand -->"
 END = "<!-- end: tables written by bench/run.py -->"
@@ -100,11 +111,12 @@ def output(cmd, path):
 
 
 def check_agreement(names, path):
-    """Every peer that answers must give plain's answers."""
-    want = output(PEERS["plain"][0], path)
+    """Every peer that answers must give the reference's answers; returns them."""
+    want = output(PEERS["reference"][0], path)
     for name in names:
-        if name not in ("plain", "read floor") and output(PEERS[name][0], path) != want:
-            sys.exit(f"bench: {name} disagrees with plain on {path}")
+        if name not in ("reference", "read floor") and output(PEERS[name][0], path) != want:
+            sys.exit(f"bench: {name} disagrees with the reference on {path}")
+    return want
 
 
 def rounds_of(names, path, rounds):
@@ -158,6 +170,58 @@ def instructions(cmd, path):
     return int(re.search(r"Collected : (\d+)", done.stderr).group(1))
 
 
+def start_limited(cmd, path, mib):
+    """`cmd` started on `path` under an address-space limit (RLIMIT_AS) of `mib` MiB, its answers to a pipe."""
+    limit = mib * 2**20
+
+    def apply():
+        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    with open(path, "rb") as f:
+        return subprocess.Popen(cmd, stdin=f, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, preexec_fn=apply)
+
+
+def limit_search():
+    """The search for the smallest limit in whole MiB under which a command finishes: yields each limit to try, is
+    sent whether the command finished under it, and returns the smallest (None if LAST_LIMIT_MIB is too small). A
+    limit doubled from FIRST_LIMIT_MIB until the command finishes bounds it above, the limit before that below, and
+    bisection between them finds it; this takes it that a command which finishes under a limit finishes under any
+    larger one."""
+    low, high = 0, FIRST_LIMIT_MIB  # low is known to be too small; high is to be tried
+    while not (yield high):
+        if high >= LAST_LIMIT_MIB:
+            return None
+        low, high = high, high * 2
+    while high - low > 1:
+        middle = (low + high) // 2
+        if (yield middle):
+            high = middle
+        else:
+            low = middle
+    return high
+
+
+def smallest_limits_mib(names, path, want):
+    """{peer: the smallest address-space limit, in whole MiB, under which it ends on `path` with exit status 0 and
+    the answers `want`}. The peers' searches go side by side, each one run at a time: what a program reserves does
+    not depend on what else runs."""
+    searches = {n: limit_search() for n in names}
+    trying = {n: next(search) for n, search in searches.items()}
+    found = {}
+    while trying:
+        running = {n: start_limited(PEERS[n][0], path, mib) for n, mib in trying.items()}
+        for n, proc in running.items():
+            answers = proc.communicate()[0]
+            try:
+                trying[n] = searches[n].send(proc.returncode == 0 and answers == want)
+            except StopIteration as done:
+                if done.value is None:
+                    sys.exit(f"bench: {n} does not finish on {path} under {LAST_LIMIT_MIB} MiB of address space")
+                found[n] = done.value
+                del trying[n]
+    return {n: found[n] for n in names}
+
+
 def machine():
     model = "unknown processor"
     with open("/proc/cpuinfo") as f:
@@ -208,7 +272,7 @@ def measure(smoke, rounds):
     for name, given in generate.write_inputs(data, scale).items():
         k, path = given.kind, given.path
         print(f"bench: {name}: {given.what}", flush=True)
-        check_agreement(set(TIMED.get(k, [])) | set(PEAK.get(k, [])), path)
+        want = check_agreement(set(TIMED.get(k, [])) | set(PEAK.get(k, [])), path)
         entry = {"what": given.what, "kind": k, "values": given.values}
         if k in TIMED:
             entry["rounds"] = rounds_of(TIMED[k], path, rounds)
@@ -218,6 +282,8 @@ def measure(smoke, rounds):
             with ThreadPoolExecutor(len(COUNTED[k])) as pool:
                 counts = pool.map(lambda n: instructions(PEERS[n][0], path), COUNTED[k])
                 entry["instructions"] = dict(zip(COUNTED[k], counts))
+        if name in LIMITED_SHAPES:
+            entry["address_mib"] = smallest_limits_mib(LIMITED, path, want)
         raw["shapes"][name] = entry
     return raw
 
@@ -290,14 +356,14 @@ def tables(raw, plots):
     out += [f"- ({name}) {e['what']}" for name, e in kinds["main"].items()]
     out += [
         "",
-        "| shape | program | median wall time | median CPU time | CPU to plain | CPU to batch | peak memory |",
+        "| shape | program | median wall time | median CPU time | CPU to reference | CPU to python | peak memory |",
         "| --- | --- | --- | --- | --- | --- | --- |",
     ]
     for name, e in kinds["main"].items():
         for peer in TIMED["main"]:
             out.append(
                 f"| ({name}) | {peer} | {ms(median_of(e, peer, lambda r: r['wall']))} | {ms(median_of(e, peer))} "
-                f"| {show_ratio(ratio(e, peer, 'plain'))} | {show_ratio(ratio(e, peer, 'batch'))} "
+                f"| {show_ratio(ratio(e, peer, 'reference'))} | {show_ratio(ratio(e, peer, 'python'))} "
                 f"| {peak_mib(e, peer):.1f} MiB |"
             )
 
@@ -308,8 +374,8 @@ def tables(raw, plots):
         "One test case of n distinct values spread over the 32-bit range. Times are median CPU times. The tree's "
         "share is the program's CPU time (or instructions) less the read floor's on the same input.",
         "",
-        "| n | min-removals | read floor | plain | to plain | tree ns per value | tree ns / log2 n "
-        "| tree instructions per value | tree instructions / log2 n | peak memory (plain's) |",
+        "| n | min-removals | read floor | reference | to reference | tree ns per value | tree ns / log2 n "
+        "| tree instructions per value | tree instructions / log2 n | peak memory (the reference's) |",
         "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |",
     ]
     for name, e in kinds["scaling"].items():
@@ -317,13 +383,13 @@ def tables(raw, plots):
         tree_ns = (median_of(e, "min-removals") - median_of(e, "read floor")) / n * 1e9
         tree_instructions = (e["instructions"]["min-removals"] - e["instructions"]["read floor"]) / n
         peak = (
-            f"{peak_mib(e, 'min-removals'):.1f} MiB ({peak_mib(e, 'plain'):.1f})"
-            if has_peak(e, "min-removals") and has_peak(e, "plain")
+            f"{peak_mib(e, 'min-removals'):.1f} MiB ({peak_mib(e, 'reference'):.1f})"
+            if has_peak(e, "min-removals") and has_peak(e, "reference")
             else "not measured"
         )
         out.append(
             f"| {n:,} | {ms(median_of(e, 'min-removals'))} | {ms(median_of(e, 'read floor'))} "
-            f"| {ms(median_of(e, 'plain'))} | {show_ratio(ratio(e, 'min-removals', 'plain'))} "
+            f"| {ms(median_of(e, 'reference'))} | {show_ratio(ratio(e, 'min-removals', 'reference'))} "
             f"| {tree_ns:.0f} | {tree_ns / log_n:.1f} | {tree_instructions:.0f} | {tree_instructions / log_n:.1f} "
             f"| {peak} |"
         )
@@ -334,16 +400,36 @@ def tables(raw, plots):
         "## Peak memory",
         "",
         "The bundled example, where a program takes little more than it needs to start, and one long test case of "
-        "many values from 5 distinct values, where peak memory is the value buffer's: plain holds exactly n values "
-        "in one vector sized by the value count. The plot adds the scaling shapes, where peak memory is the tree's.",
+        "many values from 5 distinct values, where peak memory is the value buffer's: the reference holds exactly n "
+        "values in one vector sized by the value count. The plot adds the scaling shapes, where peak memory is the "
+        "tree's.",
         "",
-        "| shape | values | min-removals | plain | to plain |",
+        "| shape | values | min-removals | reference | to reference |",
         "| --- | --- | --- | --- | --- |",
     ]
     for name, e in kinds["memory"].items():
-        ours, plain = peak_mib(e, "min-removals"), peak_mib(e, "plain")
-        out.append(f"| ({name}) | {e['values']:,} | {ours:.1f} MiB | {plain:.1f} MiB | {ours / plain:.3f} |")
+        ours, theirs = peak_mib(e, "min-removals"), peak_mib(e, "reference")
+        out.append(f"| ({name}) | {e['values']:,} | {ours:.1f} MiB | {theirs:.1f} MiB | {ours / theirs:.3f} |")
     out += ["", f"![Peak memory against the number of values, log-log]({plots['memory']})"]
+
+    out += [
+        "",
+        "## Address space",
+        "",
+        "The smallest limit on address space (RLIMIT_AS, which `ulimit -v` sets) under which each program finishes "
+        "with exit status 0 and the right answers, in whole MiB, on the four smallest scaling shapes and the shapes "
+        f"of peak memory: a limit doubled from {FIRST_LIMIT_MIB} MiB until the program finishes bounds it, and "
+        "bisection finds it.",
+        "",
+    ]
+    limited = {name: e for name, e in raw["shapes"].items() if "address_mib" in e}
+    if not limited:
+        out.append("Not measured in this run.")
+    else:
+        out += ["| shape | values | min-removals | reference | to reference |", "| --- | --- | --- | --- | --- |"]
+        for name, e in limited.items():
+            ours, theirs = e["address_mib"]["min-removals"], e["address_mib"]["reference"]
+            out.append(f"| ({name}) | {e['values']:,} | {ours} MiB | {theirs} MiB | {ours / theirs:.2f} |")
     return "\n".join(out)
 
 
@@ -409,7 +495,7 @@ def draw(raw, cpu_path, memory_path):
     plt.rcParams["font.sans-serif"] = ["DejaVu Sans"]  # what the layout is measured with; else the reader's sans-serif
     plt.rcParams["svg.hashsalt"] = "min-removals bench"
     kinds = by_kind(raw)
-    colours = {"min-removals": "C0", "plain": "C1", "read floor": "C2"}
+    colours = {"min-removals": "C0", "reference": "C1", "read floor": "C2"}
     suffix = " (smoke run: figures mean nothing)" if raw.get("smoke", False) else ""
 
     fig, ax = plt.subplots(figsize=(7, 4.5))
