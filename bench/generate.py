@@ -16,7 +16,7 @@ from typing import Callable, NamedTuple
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 INT32 = (-(2**31), 2**31 - 1)
 # The kinds of shape: "main" is timed against every peer, "scaling" is timed and
-# counted against the read floor and plain, "memory" has only its peak memory taken.
+# counted against the read floor and the reference, "memory" has only its peak memory taken.
 KINDS = ("main", "scaling", "memory")
 
 

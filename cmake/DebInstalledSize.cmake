@@ -14,6 +14,9 @@ foreach(deb IN LISTS CPACK_PACKAGE_FILES)
     COMMAND dpkg-gencontrol "-c${tree}.control" "-l${CPACK_MIN_REMOVALS_SOURCE_DIR}/doc/changelog" "-P${tree}" -O
     OUTPUT_VARIABLE counted ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
   string(REGEX MATCH "\nInstalled-Size: [0-9]+\n" size "${counted}")
+  if(NOT size)
+    message(FATAL_ERROR "dpkg-gencontrol gave no Installed-Size for ${deb}:\n${counted}")
+  endif()
 
   execute_process(COMMAND dpkg-deb --control "${deb}" "${tree}/DEBIAN" COMMAND_ERROR_IS_FATAL ANY)
   file(READ "${tree}/DEBIAN/control" control)

@@ -16,7 +16,8 @@
 //   min-removals: line L: PLACE: PROBLEM: 'TOKEN'   a malformed number or count
 //   min-removals: PLACE: unexpected end of input    the input ends too early
 //   min-removals: test case K: out of memory
-//   min-removals: read error: REASON                (and write error)
+//   min-removals: read error: REASON                (and write error; REASON
+//                                                   when the system gives one)
 // where PLACE is "test count", "test case K: value count" or "test case K:
 // value I", and TOKEN shows the first `shown_bytes` bytes of the token.
 //
