@@ -3,7 +3,7 @@ fixed shape; keeps every figure of every run in bench/results.json, and from
 that file writes the tables in bench/RESULTS.md (between its markers; the
 text around them is written by hand) and the plots next to it.
 
-    /usr/bin/python3 bench/run.py                               # the full run (about 16 minutes)
+    /usr/bin/python3 bench/run.py                               # the full run (about 10 minutes)
     /usr/bin/python3 bench/run.py --smoke                       # tiny inputs, two rounds, no claims
     /usr/bin/python3 bench/run.py --report bench/results.json   # tables and plots again from raw figures
 
@@ -203,7 +203,7 @@ def limit_search():
 
 def smallest_limits_mib(names, path, want):
     """{peer: the smallest address-space limit, in whole MiB, under which it ends on `path` with exit status 0 and
-    the answers `want`}. The peers' searches go side by side, each one run at a time: what a program reserves does
+    the answers `want`}. The peers' searches go side by side, a run of each at once: what a program reserves does
     not depend on what else runs."""
     searches = {n: limit_search() for n in names}
     trying = {n: next(search) for n, search in searches.items()}
@@ -417,9 +417,8 @@ def tables(raw, plots):
         "## Address space",
         "",
         "The smallest limit on address space (RLIMIT_AS, which `ulimit -v` sets) under which each program finishes "
-        "with exit status 0 and the right answers, in whole MiB, on the four smallest scaling shapes and the shapes "
-        f"of peak memory: a limit doubled from {FIRST_LIMIT_MIB} MiB until the program finishes bounds it, and "
-        "bisection finds it.",
+        "with exit status 0 and the right answers, in whole MiB: a limit doubled from "
+        f"{FIRST_LIMIT_MIB} MiB until the program finishes bounds it, and bisection finds it.",
         "",
     ]
     limited = {name: e for name, e in raw["shapes"].items() if "address_mib" in e}
