@@ -24,7 +24,6 @@ import math
 import os
 import platform
 import re
-import resource
 import shutil
 import statistics
 import subprocess
@@ -93,11 +92,15 @@ def pyplot():
 
 
 def require_tools():
-    missing = [t for t in ("hyperfine", "cmake", "valgrind") if shutil.which(t) is None]
+    missing = [t for t in ("hyperfine", "cmake", "valgrind", "prlimit") if shutil.which(t) is None]
     if not os.access("/usr/bin/time", os.X_OK):
         missing.append("GNU time (/usr/bin/time)")
     if missing:
-        sys.exit("bench: missing " + ", ".join(missing) + "; on Debian: apt-get install hyperfine time cmake valgrind")
+        sys.exit(
+            "bench: missing "
+            + ", ".join(missing)
+            + "; on Debian: apt-get install hyperfine time cmake valgrind util-linux"
+        )
 
 
 def build():
@@ -170,56 +173,29 @@ def instructions(cmd, path):
     return int(re.search(r"Collected : (\d+)", done.stderr).group(1))
 
 
-def start_limited(cmd, path, mib):
-    """`cmd` started on `path` under an address-space limit (RLIMIT_AS) of `mib` MiB, its answers to a pipe."""
-    limit = mib * 2**20
+def smallest_limit_mib(cmd, path, want):
+    """The smallest address-space limit (RLIMIT_AS, set by util-linux's prlimit), in whole MiB, under which `cmd`
+    ends on `path` with exit status 0 and the answers `want`. A limit doubled from FIRST_LIMIT_MIB until the command
+    finishes bounds it above, the limit before that below, and bisection between them finds it; this takes it that a
+    command which finishes under a limit finishes under any larger one."""
 
-    def apply():
-        resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    def finishes(mib):
+        with open(path, "rb") as f:
+            done = subprocess.run(["prlimit", f"--as={mib * 2**20}", *cmd], stdin=f, capture_output=True)
+        return done.returncode == 0 and done.stdout == want
 
-    with open(path, "rb") as f:
-        return subprocess.Popen(cmd, stdin=f, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, preexec_fn=apply)
-
-
-def limit_search():
-    """The search for the smallest limit in whole MiB under which a command finishes: yields each limit to try, is
-    sent whether the command finished under it, and returns the smallest (None if LAST_LIMIT_MIB is too small). A
-    limit doubled from FIRST_LIMIT_MIB until the command finishes bounds it above, the limit before that below, and
-    bisection between them finds it; this takes it that a command which finishes under a limit finishes under any
-    larger one."""
     low, high = 0, FIRST_LIMIT_MIB  # low is known to be too small; high is to be tried
-    while not (yield high):
+    while not finishes(high):
         if high >= LAST_LIMIT_MIB:
-            return None
+            sys.exit(f"bench: {cmd[0]} does not finish on {path} under {LAST_LIMIT_MIB} MiB of address space")
         low, high = high, high * 2
     while high - low > 1:
         middle = (low + high) // 2
-        if (yield middle):
+        if finishes(middle):
             high = middle
         else:
             low = middle
     return high
-
-
-def smallest_limits_mib(names, path, want):
-    """{peer: the smallest address-space limit, in whole MiB, under which it ends on `path` with exit status 0 and
-    the answers `want`}. The peers' searches go side by side, a run of each at once: what a program reserves does
-    not depend on what else runs."""
-    searches = {n: limit_search() for n in names}
-    trying = {n: next(search) for n, search in searches.items()}
-    found = {}
-    while trying:
-        running = {n: start_limited(PEERS[n][0], path, mib) for n, mib in trying.items()}
-        for n, proc in running.items():
-            answers = proc.communicate()[0]
-            try:
-                trying[n] = searches[n].send(proc.returncode == 0 and answers == want)
-            except StopIteration as done:
-                if done.value is None:
-                    sys.exit(f"bench: {n} does not finish on {path} under {LAST_LIMIT_MIB} MiB of address space")
-                found[n] = done.value
-                del trying[n]
-    return {n: found[n] for n in names}
 
 
 def machine():
@@ -283,7 +259,10 @@ def measure(smoke, rounds):
                 counts = pool.map(lambda n: instructions(PEERS[n][0], path), COUNTED[k])
                 entry["instructions"] = dict(zip(COUNTED[k], counts))
         if name in LIMITED_SHAPES:
-            entry["address_mib"] = smallest_limits_mib(LIMITED, path, want)
+            # What a program reserves does not depend on what else runs: the peers' searches go side by side.
+            with ThreadPoolExecutor(len(LIMITED)) as pool:
+                limits = pool.map(lambda n: smallest_limit_mib(PEERS[n][0], path, want), LIMITED)
+                entry["address_mib"] = dict(zip(LIMITED, limits))
         raw["shapes"][name] = entry
     return raw
 
