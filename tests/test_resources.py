@@ -7,7 +7,7 @@ import subprocess
 import time
 import unittest
 
-from harness import REFERENCE, SANITIZED, ProgramTest, not_under_qemu, run, start, unix_only
+from harness import BOUND, PATIENCE, REFERENCE, SANITIZED, ProgramTest, not_under_qemu, run, start, unix_only
 
 MIB = 1024 * 1024
 
@@ -31,7 +31,7 @@ def peak_address_space(program: str, stdin: bytes) -> int:
 
     def settled(read_at_least: int) -> tuple[int, int]:
         """Waits until the process has read this many bytes and sleeps; returns its read count and VmPeak."""
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + BOUND * PATIENCE
         while time.monotonic() < deadline:
             if proc.poll() is not None:
                 raise AssertionError(f"{program} ended (status {proc.returncode}) instead of waiting for input")
