@@ -15,8 +15,8 @@ from typing import Callable, NamedTuple
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 INT32 = (-(2**31), 2**31 - 1)
-# The kinds of shape: "main" is timed against every peer, "scaling" is timed and
-# counted against the read floor and the reference, "memory" has only its peak memory taken.
+# The kinds of shape: "main", the shapes a user meets; "scaling", one test case of n distinct
+# values; "memory", long test cases of few distinct values. What is measured on each is in run.py.
 KINDS = ("main", "scaling", "memory")
 
 

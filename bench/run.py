@@ -1,9 +1,9 @@
 """Times min-removals against the alternatives a user would pick, on inputs of
-fixed shape; keeps every figure of every run in bench/results.json, and from
+fixed shape; keeps every figure of its run in bench/results.json, and from
 that file writes the tables in bench/RESULTS.md (between its markers; the
 text around them is written by hand) and the plots next to it.
 
-    /usr/bin/python3 bench/run.py                               # the full run (about 10 minutes)
+    /usr/bin/python3 bench/run.py                               # the full run (10 to 20 minutes)
     /usr/bin/python3 bench/run.py --smoke                       # tiny inputs, two rounds, no claims
     /usr/bin/python3 bench/run.py --report bench/results.json   # tables and plots again from raw figures
 
@@ -24,6 +24,7 @@ import math
 import os
 import platform
 import re
+import shlex
 import shutil
 import statistics
 import subprocess
@@ -214,15 +215,13 @@ def machine():
     compiler = subprocess.run(["g++", "--version"], capture_output=True, text=True).stdout.splitlines()[0]
     hyperfine = subprocess.run(["hyperfine", "--version"], capture_output=True, text=True).stdout.strip()
     return (
-        f"{model}, {os.cpu_count()} cores, {mem_gib:.0f} GiB; {platform.system()} {platform.release()}, "
+        f"{model}, {os.cpu_count()} CPU threads, {mem_gib:.0f} GiB; {platform.system()} {platform.release()}, "
         f'transparent huge pages "{thp}"; {compiler}; Python {platform.python_version()}; {hyperfine}'
     )
 
 
 def shown(arg):
-    """An argument as a reader would type it."""
-    if arg == sys.executable:
-        return "python3"
+    """An argument as a reader would type it from the top of the source tree."""
     return os.path.relpath(arg, ROOT) if arg.startswith(ROOT) else arg
 
 
@@ -236,7 +235,8 @@ def measure(smoke, rounds):
     print(f"bench: writing inputs to {data}", flush=True)
     raw = {
         "date": date.today().isoformat(),
-        "command": " ".join(["python3", "bench/run.py", *sys.argv[1:]]),
+        # The interpreter that ran, which has matplotlib (checked before the run), and so can write the report again.
+        "command": shlex.join([shown(sys.executable), "bench/run.py", *sys.argv[1:]]),
         "smoke": smoke,
         "machine": machine(),
         "rounds": rounds,
@@ -307,13 +307,15 @@ def by_kind(raw):
 def tables(raw, plots):
     """The generated part of RESULTS.md: what was run and how, every table and the plots."""
     kinds = by_kind(raw)
+    # The report is written again by the interpreter that ran.
+    again = shlex.join([shlex.split(raw["command"])[0], "bench/run.py", "--report", plots["json_path"]])
     out = []
     if raw.get("smoke", False):
         out += ["Smoke run on tiny inputs: it shows the benchmark works, and its figures mean nothing.", ""]
     out += [
-        f"Run on {raw['date']} with `{raw['command']}`; every figure of every run is in "
-        f"[{plots['json']}]({plots['json']}), and `python3 bench/run.py --report` on that file writes these "
-        "tables and the plots again from it (with matplotlib: on Debian python3-matplotlib and /usr/bin/python3).",
+        f"Run on {raw['date']} with `{raw['command']}`; every figure of the run is in "
+        f"[{plots['json']}]({plots['json']}), from which `{again}`, run at the top of the source tree, writes these "
+        "tables and the plots again (it needs matplotlib: on Debian, python3-matplotlib).",
         "",
         f"Machine: {raw['machine']}.",
         "",
@@ -552,7 +554,12 @@ def main():
     # Everything lands next to the raw figures; a smoke run's files say so in their names.
     where = os.path.dirname(os.path.abspath(raw_path))
     tag = "-smoke" if raw.get("smoke", False) else ""
-    names = {"json": os.path.basename(raw_path), "cpu": f"cpu-time{tag}.svg", "memory": f"peak-memory{tag}.svg"}
+    names = {
+        "json": os.path.basename(raw_path),
+        "json_path": os.path.relpath(os.path.abspath(raw_path), ROOT),
+        "cpu": f"cpu-time{tag}.svg",
+        "memory": f"peak-memory{tag}.svg",
+    }
     results_path = os.path.join(where, f"RESULTS{tag}.md")
     draw(raw, os.path.join(where, names["cpu"]), os.path.join(where, names["memory"]))
     write_results(results_path, tables(raw, names), "Benchmark results" + (" (smoke run)" if tag else ""))
