@@ -99,7 +99,7 @@ class Differential(ProgramTest):
 
     @unittest.skipUnless(REFERENCE, "needs the reference build (MIN_REMOVALS_REFERENCE)")
     def test_as_the_reference_reads_it(self):
-        # The same answers and status as `std::cin >>` gives, from a pipe and from
+        # The same output, error output and status as `std::cin >>` gives, from a pipe and from
         # a regular file; from a file, the same bytes are left after the run (on
         # Windows the C runtime does not give back what it read ahead, so not there).
         rng = random.Random(12)
@@ -110,9 +110,10 @@ class Differential(ProgramTest):
                 self.assertEqual(*(self.outcome(exe, data, "file") for exe in (None, REFERENCE)))
 
     def outcome(self, exe: str | None, data: bytes, source: str):
-        """What the program (or the reference, `exe`) writes and exits with, and what it left of a file."""
+        """What the program (or the reference, `exe`) writes on each stream and exits with, and what it left of a
+        file."""
         result = run(data, source=source, program=exe)
-        return result.stdout, result.status, None if WINDOWS else result.left
+        return result.stdout, result.stderr, result.status, None if WINDOWS else result.left
 
 
 if __name__ == "__main__":
