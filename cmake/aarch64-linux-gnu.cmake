@@ -1,7 +1,8 @@
 # Cross-compiles for 64-bit Arm Linux (Debian's arm64) with Debian's cross
 # compiler (g++-aarch64-linux-gnu), against the arm64 libraries that come with
 # it under /usr/aarch64-linux-gnu, and runs the tests under qemu-user (Debian:
-# qemu-user) when it is installed.
+# qemu-user): a build with the tests, as the presets are, does not configure
+# without it.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 

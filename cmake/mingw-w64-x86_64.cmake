@@ -1,6 +1,7 @@
 # Cross-compiles for 64-bit Windows with MinGW-w64 (Debian:
 # g++-mingw-w64-x86-64-posix), statically linked, and runs the tests under
-# Wine (Debian: wine64) when it is installed.
+# Wine (Debian: wine and wine64): a build with the tests, as the presets are,
+# does not configure without it.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
