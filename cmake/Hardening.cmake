@@ -1,12 +1,13 @@
 # Hardening for the builds that are packaged. Each flag this file adds:
 #   -fPIE, -pie                 a position-independent executable, for address
 #                               randomisation (CMAKE_POSITION_INDEPENDENT_CODE)
+#   -U_FORTIFY_SOURCE,
 #   -D_FORTIFY_SOURCE=2         libc calls checked against the sizes the compiler knows
 #   -fstack-protector-strong    a canary in each function with a local array or address taken
 #   -fstack-clash-protection    a large stack frame touched page by page, so it cannot jump the guard page
 #   -z relro, -z now            the relocations resolved at start-up, then made read-only
-# All but -fstack-clash-protection are what Debian 12's dpkg-buildflags gives
-# with hardening=+all (PIE there by the compiler's default).
+# Debian 12's dpkg-buildflags with hardening=+all gives all of them but
+# -fstack-clash-protection (and PIE there by the compiler's default).
 include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
