@@ -11,7 +11,8 @@ is fuzz/min-removals.dict. A crash is any signal or sanitizer report, a hang
 any run past --timeout. Afterwards every input the campaign kept (its queue,
 crashes and hangs) runs through the program again and is compared with the
 model: answers, diagnostic and exit status. The campaign fails on any crash,
-hang or difference. Needs AFL++ (Debian: afl++) and clang."""
+hang or difference, and on any input the replay cannot judge (the model
+failing on it, say), which it names after its figures. Needs AFL++ (Debian: afl++) and clang."""
 
 import argparse
 import hashlib
@@ -96,15 +97,25 @@ def kept(findings, folder):
 
 
 def replay(paths):
-    """Runs each input through the program; returns the inputs whose result differs from the model's."""
-    differences = []
+    """Runs each input through the program and the model; returns (input, what went wrong) for each input whose
+    result differs from the model's, or that could not be judged (the program outlasting the replay's bound, the
+    model failing): a fault of the oracle is named with its input, not lost in a traceback."""
+    problems = []
     for path in paths:
         with open(path, "rb") as f:
             data = f.read()
-        done = subprocess.run([PROGRAM], input=data, capture_output=True, timeout=60)
-        if (done.stdout, done.stderr, done.returncode) != expected_output(data):
-            differences.append((path, done))
-    return differences
+        try:
+            done = subprocess.run([PROGRAM], input=data, capture_output=True, timeout=60)
+            want = expected_output(data)
+        except Exception as error:  # noqa: BLE001 - whatever it was, it is reported with the input that caused it
+            problems.append((path, f"not judged: {type(error).__name__}: {error}"))
+            continue
+        got = (done.stdout, done.stderr, done.returncode)
+        if got != want:
+            problems.append(
+                (path, f"differs from the model: (stdout, stderr, status) {got!r:.500}, the model's {want!r:.500}")
+            )
+    return problems
 
 
 def main():
@@ -122,18 +133,15 @@ def main():
     stats = fuzz(args.seconds, args.timeout, seeds, findings)
 
     queue, crashes, hangs = (kept(findings, d) for d in ("queue", "crashes", "hangs"))
-    differences = replay(queue + crashes + hangs)
+    problems = replay(queue + crashes + hangs)
     print(
         f"fuzz: {int(stats['execs_done']):,} executions in {stats['run_time']} s, {stats['corpus_found']} paths "
         f"found ({stats['corpus_count']} in the queue with the seeds), {len(crashes)} crashes, {len(hangs)} hangs, "
-        f"{len(differences)} differences from the model in {len(queue + crashes + hangs)} inputs replayed"
+        f"{len(problems)} of the {len(queue + crashes + hangs)} inputs replayed differing from the model or not judged"
     )
-    for path, done in differences[:10]:
-        print(
-            f"fuzz: differs from the model: {path}\n  status {done.returncode}, stdout {done.stdout[:200]!r}, "
-            f"stderr {done.stderr[:300]!r}"
-        )
-    if crashes or hangs or differences:
+    for path, what in problems[:10]:
+        print(f"fuzz: {path}: {what}")
+    if crashes or hangs or problems:
         print(f"fuzz: FAILED; the inputs are under {findings}")
         return 1
     return 0

@@ -1,16 +1,20 @@
 """An independent model of min-removals: what it must write and exit with for any input.
 
 Tokens are taken as `std::cin >> int` takes them: whitespace skipped, then an
-optional sign and decimal digits; the first byte that is not a digit ends the
-number and stays in the input. Used by the randomized differential test and to
-replay what the fuzzer finds."""
+optional sign and decimal digits, as many leading zeros as there are; the first
+byte that is not a digit ends the number and stays in the input. A number of
+any length is judged in time linear in its length. Used by the randomized
+differential test and to replay what the fuzzer finds."""
 
 import re
 from collections import Counter
 
 WHITESPACE = b" \t\n\v\f\r"
 SKIP = re.compile(rb"[ \t\n\v\f\r]*")
-NUMBER = re.compile(rb"[+-]?[0-9]+")
+# A sign, leading zeros, and the digits that give the value (one 0 for zero).
+NUMBER = re.compile(rb"([+-]?)0*([0-9]+)")
+# Most digits a number in the 32-bit signed range has once its leading zeros are gone.
+RANGE_DIGITS = len(str(2**31))
 UP_TO_WHITESPACE = re.compile(rb"[^ \t\n\v\f\r]*")
 SHOWN = 32  # bytes of a token that a diagnostic shows
 
@@ -50,7 +54,10 @@ def model(data: bytes) -> tuple[list[int], int, str]:
         if found is None:
             fail("not a decimal integer", start, UP_TO_WHITESPACE.match(data, start).group())
         position = found.end()
-        value = int(found.group())
+        sign, digits = found.groups()
+        # With more digits a number is out of range by its length alone; int() of a
+        # long string takes time that grows with the square of its length.
+        value = int(sign + digits) if len(digits) <= RANGE_DIGITS else 2**31
         if not -(2**31) <= value < 2**31:
             fail("number out of the 32-bit signed range", start, found.group())
         return value

@@ -4,6 +4,7 @@ when well-formed, against a reference build that reads with `std::cin >>`."""
 import random
 import unittest
 
+from cases import ANSWERS, MALFORMED
 from harness import REFERENCE, WINDOWS, ProgramTest, run
 from model import WHITESPACE, model
 
@@ -82,6 +83,15 @@ class Differential(ProgramTest):
         with self.subTest(input=data):
             self.assertRun(run(data), answers, diagnostic)
 
+    def test_the_model_gives_what_the_tables_say(self):
+        # The oracle of every test below, and of the fuzzing campaign, held to the tables.
+        for what, stdin, answers in ANSWERS:
+            with self.subTest(what):
+                self.assertEqual(model(stdin.encode("latin-1")), (answers, 0, ""))
+        for what, stdin, answers, diagnostic in MALFORMED:
+            with self.subTest(what):
+                self.assertEqual(model(stdin.encode("latin-1")), (answers, 1, diagnostic))
+
     def test_well_formed_batches(self):
         rng = random.Random(20261213)
         for _ in range(150):
@@ -100,12 +110,13 @@ class Differential(ProgramTest):
     @unittest.skipUnless(REFERENCE, "needs the reference build (MIN_REMOVALS_REFERENCE)")
     def test_as_the_reference_reads_it(self):
         # The same output, error output and status as `std::cin >>` gives, from a pipe and from
-        # a regular file; from a file, the same bytes are left after the run (on
-        # Windows the C runtime does not give back what it read ahead, so not there).
+        # a regular file, for the well-formed table and random batches; from a file, the same
+        # bytes are left after the run (on Windows the C runtime does not give back what it
+        # read ahead, so not there).
         rng = random.Random(12)
-        for _ in range(100):
-            data = batch(rng)
-            with self.subTest(input=data):
+        table = [(what, stdin.encode("latin-1")) for what, stdin, _ in ANSWERS]
+        for what, data in table + [(None, batch(rng)) for _ in range(100)]:
+            with self.subTest(what or data):
                 self.assertEqual(*(self.outcome(exe, data, "pipe") for exe in (None, REFERENCE)))
                 self.assertEqual(*(self.outcome(exe, data, "file") for exe in (None, REFERENCE)))
 
