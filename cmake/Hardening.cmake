@@ -6,8 +6,10 @@
 #   -fstack-protector-strong    a canary in each function with a local array or address taken
 #   -fstack-clash-protection    a large stack frame touched page by page, so it cannot jump the guard page
 #   -z relro, -z now            the relocations resolved at start-up, then made read-only
-# Debian 12's dpkg-buildflags with hardening=+all gives all of them but
-# -fstack-clash-protection (and PIE there by the compiler's default).
+# Debian 12's dpkg-buildflags (1.21.23) with hardening=+all gives
+# -D_FORTIFY_SOURCE=2, -fstack-protector-strong and -z relro, -z now, and
+# leaves PIE to the compiler's default; it gives neither -U_FORTIFY_SOURCE nor
+# -fstack-clash-protection.
 include(CheckPIESupported)
 check_pie_supported(LANGUAGES CXX)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
