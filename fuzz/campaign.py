@@ -12,7 +12,8 @@ any run past --timeout. Afterwards every input the campaign kept (its queue,
 crashes and hangs) runs through the program again and is compared with the
 model: answers, diagnostic and exit status. The campaign fails on any crash,
 hang or difference, and on any input the replay cannot judge (the model
-failing on it, say), which it names after its figures. Needs AFL++ (Debian: afl++) and clang."""
+failing on it, say); it prints its figures first, then names each such
+input. Needs AFL++ (Debian: afl++) and clang."""
 
 import argparse
 import hashlib
@@ -97,10 +98,10 @@ def kept(findings, folder):
 
 
 def replay(paths):
-    """Runs each input through the program and the model; returns (input, what went wrong) for each input whose
-    result differs from the model's, or that could not be judged (the program outlasting the replay's bound, the
-    model failing): a fault of the oracle is named with its input, not lost in a traceback."""
-    problems = []
+    """Runs each input through the program and the model. Returns the inputs whose result differs from the model's,
+    with what the program did, and those that could not be judged (the program outlasting the replay's bound, the
+    model failing on the input), with why: a fault of the oracle is named with its input, not lost in a traceback."""
+    differences, unjudged = [], []
     for path in paths:
         with open(path, "rb") as f:
             data = f.read()
@@ -108,14 +109,11 @@ def replay(paths):
             done = subprocess.run([PROGRAM], input=data, capture_output=True, timeout=60)
             want = expected_output(data)
         except Exception as error:  # noqa: BLE001 - whatever it was, it is reported with the input that caused it
-            problems.append((path, f"not judged: {type(error).__name__}: {error}"))
+            unjudged.append((path, f"{type(error).__name__}: {error}"))
             continue
-        got = (done.stdout, done.stderr, done.returncode)
-        if got != want:
-            problems.append(
-                (path, f"differs from the model: (stdout, stderr, status) {got!r:.500}, the model's {want!r:.500}")
-            )
-    return problems
+        if (done.stdout, done.stderr, done.returncode) != want:
+            differences.append((path, done))
+    return differences, unjudged
 
 
 def main():
@@ -133,15 +131,21 @@ def main():
     stats = fuzz(args.seconds, args.timeout, seeds, findings)
 
     queue, crashes, hangs = (kept(findings, d) for d in ("queue", "crashes", "hangs"))
-    problems = replay(queue + crashes + hangs)
+    differences, unjudged = replay(queue + crashes + hangs)
     print(
         f"fuzz: {int(stats['execs_done']):,} executions in {stats['run_time']} s, {stats['corpus_found']} paths "
         f"found ({stats['corpus_count']} in the queue with the seeds), {len(crashes)} crashes, {len(hangs)} hangs, "
-        f"{len(problems)} of the {len(queue + crashes + hangs)} inputs replayed differing from the model or not judged"
+        f"{len(differences)} differences from the model in {len(queue + crashes + hangs)} inputs replayed, "
+        f"{len(unjudged)} not judged"
     )
-    for path, what in problems[:10]:
-        print(f"fuzz: {path}: {what}")
-    if crashes or hangs or problems:
+    for path, done in differences[:10]:
+        print(
+            f"fuzz: differs from the model: {path}\n  status {done.returncode}, stdout {done.stdout[:200]!r}, "
+            f"stderr {done.stderr[:300]!r}"
+        )
+    for path, why in unjudged:
+        print(f"fuzz: not judged: {path}\n  {why}")
+    if crashes or hangs or differences or unjudged:
         print(f"fuzz: FAILED; the inputs are under {findings}")
         return 1
     return 0

@@ -16,8 +16,9 @@ ANSWERS = [
     ("zero is an ordinary value", "1\n4\n0 0 -0 +0\n", [0]),
     ("signed tokens", "+1\n+3\n-1 +1 1\n", [1]),
     ("leading zeros are decimal", "1\n3\n010 10 0010\n", [0]),
-    # Cut after any of its zeros, the number would be 0 and then 7, and the answer 1.
-    ("a value behind thousands of leading zeros", "1 2 " + "0" * 5000 + "7 7", [0]),
+    # A reader that cut the number, once or more, or dropped its digits past some length
+    # would count a 0 for its second value, and answer 1.
+    ("a value behind thousands of leading zeros", "1 2 7 " + "0" * 5000 + "7", [0]),
     ("ties between top counts", "2\n6\n3 3 1 1 2 2\n5\n-5 9 -5 9 0\n", [4, 3]),
     (
         "the 32-bit limits are ordinary, separate keys",
@@ -134,6 +135,12 @@ MALFORMED = [
         "1 1 -1" + "0" * 40 + "\n",
         [],
         CASE + "number out of the 32-bit signed range: '-1" + "0" * 30 + "'...",
+    ),
+    (
+        "out of range behind leading zeros, shown with them",
+        "1 1 -0002147483649",
+        [],
+        CASE + "number out of the 32-bit signed range: '-0002147483649'",
     ),
     (
         "a number of thousands of digits is shown by its first bytes",

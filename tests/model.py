@@ -55,8 +55,9 @@ def model(data: bytes) -> tuple[list[int], int, str]:
             fail("not a decimal integer", start, UP_TO_WHITESPACE.match(data, start).group())
         position = found.end()
         sign, digits = found.groups()
-        # With more digits a number is out of range by its length alone; int() of a
-        # long string takes time that grows with the square of its length.
+        # With more digits a number is out of range by its length alone. int() is kept to
+        # short strings: past 4300 digits it raises (Python 3.11 and later), and its time
+        # grows with the square of the length (before 3.12).
         value = int(sign + digits) if len(digits) <= RANGE_DIGITS else 2**31
         if not -(2**31) <= value < 2**31:
             fail("number out of the 32-bit signed range", start, found.group())
