@@ -23,9 +23,10 @@ EMULATED_BY_QEMU = bool(EMULATOR) and os.path.basename(EMULATOR[0]).startswith("
 # The program writes in text mode: on Windows every line, answer or diagnostic, ends in CR LF.
 NEWLINE = "\r\n" if WINDOWS else "\n"
 # How long a run may take before it counts as hung, in a native build's seconds: a
-# native build answers every input here in under a second (the largest, 2^24 values,
-# in nearly one, and it has a bound of its own), so an answer that has not come in
-# BOUND seconds is not coming. Under the sanitizers or an emulator (Wine starts its
+# native build answers every input here in under a second (measured on the release
+# build through this harness, on a machine of two cores: at most 0.52 s on this bound,
+# and 0.43 to 0.68 s for the largest input, 2^24 values, which has a bound of its own),
+# so an answer that has not come in BOUND seconds is not coming. Under the sanitizers or an emulator (Wine starts its
 # services, qemu translates every instruction) a run takes many times as long, and
 # every bound is PATIENCE times as long.
 BOUND = 5
