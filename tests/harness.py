@@ -26,9 +26,9 @@ NEWLINE = "\r\n" if WINDOWS else "\n"
 # native build answers every input here in under a second (measured on the release
 # build through this harness, on a machine of two cores: at most 0.52 s on this bound,
 # and 0.43 to 0.68 s for the largest input, 2^24 values, which has a bound of its own),
-# so an answer that has not come in BOUND seconds is not coming. Under the sanitizers or an emulator (Wine starts its
-# services, qemu translates every instruction) a run takes many times as long, and
-# every bound is PATIENCE times as long.
+# so an answer that has not come in BOUND seconds is not coming. Under the sanitizers
+# or an emulator (Wine starts its services, qemu translates every instruction) a run
+# takes many times as long, and every bound is PATIENCE times as long.
 BOUND = 5
 PATIENCE = 12 if EMULATOR else 4 if SANITIZED else 1
 
