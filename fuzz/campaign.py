@@ -6,13 +6,15 @@ model of the program.
 
 The program is built as it is (input on standard input) with AddressSanitizer
 and UndefinedBehaviorSanitizer by afl-clang-fast++ (the `fuzz` preset). Seeds
-are the bundled example and every input of the tests' tables; the dictionary
+are the bundled example and every input of the tests' tables up to
+MAX_SEED bytes; the dictionary
 is fuzz/min-removals.dict. A crash is any signal or sanitizer report, a hang
 any run past --timeout. Afterwards every input the campaign kept (its queue,
 crashes and hangs) runs through the program again and is compared with the
 model: answers, diagnostic and exit status. The campaign fails on any crash,
-hang or difference, and on any input the replay cannot judge (the model
-failing on it, say); it prints its figures first, then names each such
+hang or difference, on any input the replay cannot judge (the model
+failing on it, say), and unless it judged every input that AFL++'s own
+figures say it kept; it prints its figures first, then names each such
 input. Needs AFL++ (Debian: afl++) and clang."""
 
 import argparse
@@ -44,12 +46,17 @@ def table_inputs():
     yield from (stdin.encode("latin-1") for _, stdin, _, _ in cases.MALFORMED)
 
 
+# The largest seed: the tables' inputs of many test cases, values or lines, there to
+# reach counts past 16 bits, would only slow every mutation down.
+MAX_SEED = 8192
+
+
 def write_seeds(directory):
     os.makedirs(directory, exist_ok=True)
     with open(os.path.join(ROOT, "examples", "sample.txt"), "rb") as f:
         seeds = [f.read(), *table_inputs()]
     for seed in seeds:
-        if seed:  # AFL++ refuses empty seeds
+        if 0 < len(seed) <= MAX_SEED:  # AFL++ refuses empty seeds
             with open(os.path.join(directory, hashlib.sha1(seed).hexdigest()[:16]), "wb") as f:
                 f.write(seed)
 
@@ -98,10 +105,11 @@ def kept(findings, folder):
 
 
 def replay(paths):
-    """Runs each input through the program and the model. Returns the inputs whose result differs from the model's,
-    with what the program did, and those that could not be judged (the program outlasting the replay's bound, the
-    model failing on the input), with why: a fault of the oracle is named with its input, not lost in a traceback."""
-    differences, unjudged = [], []
+    """Runs each input through the program and the model. Returns how many inputs were judged, those whose result
+    differs from the model's, with what the program did, and those that could not be judged (the program outlasting
+    the replay's bound, the model failing on the input), with why: a fault of the oracle is named with its input, not
+    lost in a traceback."""
+    judged, differences, unjudged = 0, [], []
     for path in paths:
         with open(path, "rb") as f:
             data = f.read()
@@ -111,9 +119,10 @@ def replay(paths):
         except Exception as error:  # noqa: BLE001 - whatever it was, it is reported with the input that caused it
             unjudged.append((path, f"{type(error).__name__}: {error}"))
             continue
+        judged += 1
         if (done.stdout, done.stderr, done.returncode) != want:
             differences.append((path, done))
-    return differences, unjudged
+    return judged, differences, unjudged
 
 
 def main():
@@ -131,11 +140,13 @@ def main():
     stats = fuzz(args.seconds, args.timeout, seeds, findings)
 
     queue, crashes, hangs = (kept(findings, d) for d in ("queue", "crashes", "hangs"))
-    differences, unjudged = replay(queue + crashes + hangs)
+    # Every input that AFL++ says it kept is judged, or the campaign has not looked at what it found.
+    found = sum(int(stats[key]) for key in ("corpus_count", "saved_crashes", "saved_hangs"))
+    judged, differences, unjudged = replay(queue + crashes + hangs)
     print(
         f"fuzz: {int(stats['execs_done']):,} executions in {stats['run_time']} s, {stats['corpus_found']} paths "
         f"found ({stats['corpus_count']} in the queue with the seeds), {len(crashes)} crashes, {len(hangs)} hangs, "
-        f"{len(differences)} differences from the model in {len(queue + crashes + hangs)} inputs replayed, "
+        f"{len(differences)} differences from the model in {judged} inputs judged of {found} kept, "
         f"{len(unjudged)} not judged"
     )
     for path, done in differences[:10]:
@@ -145,7 +156,9 @@ def main():
         )
     for path, why in unjudged:
         print(f"fuzz: not judged: {path}\n  {why}")
-    if crashes or hangs or differences or unjudged:
+    if judged != found:
+        print(f"fuzz: AFL++ reports {found} inputs kept (fuzzer_stats), and {judged} were judged")
+    if crashes or hangs or differences or unjudged or judged != found or found == 0:
         print(f"fuzz: FAILED; the inputs are under {findings}")
         return 1
     return 0

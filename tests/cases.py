@@ -60,6 +60,12 @@ MALFORMED = [
     ("blank input", " \n\t\r\n", [], P + "test count: unexpected end of input"),
     ("no value count", "2\n1 4\n", [0], P + "test case 2: value count: unexpected end of input"),
     ("too few values", "2\n1 4\n3 1 2\n", [0], P + "test case 2: value 3: unexpected end of input"),
+    (
+        "a claimed count far beyond the values",
+        "1 2000000000 1 2",
+        [],
+        P + "test case 1: value 3: unexpected end of input",
+    ),
     # A token that does not start with an optional sign and a digit, shown up to the next whitespace.
     ("letters", "x\n", [], P + "line 1: test count: not a decimal integer: 'x'"),
     ("letters after digits", "1\n2 12abc 4\n", [], P + "line 2: test case 1: value 2: not a decimal integer: 'abc'"),
@@ -159,6 +165,25 @@ MALFORMED = [
         "1 1 99999999999abc",
         [],
         CASE + "number out of the 32-bit signed range: '99999999999'",
+    ),
+    # Places past 16 bits and a line number of six digits, each in full.
+    (
+        "a fault in test case 65,537",
+        "65537\n" + "0\n" * 65536 + "x",
+        [0] * 65536,
+        P + "line 65538: test case 65537: value count: not a decimal integer: 'x'",
+    ),
+    (
+        "a fault at value 65,537",
+        "1 65537" + " 5" * 65536 + " x",
+        [],
+        P + "line 1: test case 1: value 65537: not a decimal integer: 'x'",
+    ),
+    (
+        "a fault on line 100,001",
+        "1 1" + "\n" * 100_000 + "x",
+        [],
+        P + "line 100001: test case 1: value 1: not a decimal integer: 'x'",
     ),
     # Negative counts.
     ("a negative test count", "-1\n", [], P + "line 1: test count: must not be negative: '-1'"),

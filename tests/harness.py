@@ -1,5 +1,6 @@
 """Runs the built min-removals executable the way a user meets it."""
 
+import filecmp
 import os
 import selectors
 import shlex
@@ -13,6 +14,9 @@ import unittest
 EXE = os.environ["MIN_REMOVALS"]
 # The reference (what it is: tests/reference.cpp), to hold the program to on well-formed input.
 REFERENCE = os.environ.get("MIN_REMOVALS_REFERENCE", "")
+# A program compared with itself would hold every figure it is measured by against its own.
+if REFERENCE and filecmp.cmp(REFERENCE, EXE, shallow=False):
+    raise RuntimeError(f"the reference {REFERENCE} is the program under test {EXE}, or a copy of it")
 SANITIZED = os.environ.get("MIN_REMOVALS_SANITIZED") == "1"
 # How to start the program: itself, or through an emulator (Wine for Windows, qemu-user for arm64).
 EMULATOR = shlex.split(os.environ.get("MIN_REMOVALS_EMULATOR", ""))
@@ -33,22 +37,42 @@ BOUND = 5
 PATIENCE = 12 if EMULATOR else 4 if SANITIZED else 1
 
 
+# The kind of build under test: where a test may be skipped is said in these terms.
+KINDS = ("native", "sanitized", "windows", "qemu")
+KIND = "windows" if WINDOWS else "qemu" if EMULATED_BY_QEMU else "sanitized" if SANITIZED else "native"
+# Set by CI: there a test skipped on a kind of build where its skip is not declared
+# expected fails instead, so that a missing tool or a lost build setting cannot
+# quietly stop a test from guarding anything.
+STRICT_SKIPS = os.environ.get("MIN_REMOVALS_STRICT_SKIPS") == "1"
+_expected_skips = set()
+
+
+def skip_if(condition: bool, reason: str, *, expected_on: tuple[str, ...] = ()):
+    """Skips the test where `condition` holds, saying `reason`. `expected_on`
+    names the kinds of build (KINDS) on which the skip is expected; a skip
+    anywhere else fails the test under STRICT_SKIPS."""
+    if not set(expected_on) <= set(KINDS):
+        raise ValueError(f"unknown kinds of build in {expected_on}; the kinds are {KINDS}")
+    if condition and KIND in expected_on:
+        _expected_skips.add(reason)
+    return unittest.skipIf(condition, reason)
+
+
 def unix_only(reason: str):
     """Skips a test that needs a Unix facility on Windows, saying which."""
-    return unittest.skipIf(WINDOWS, f"needs {reason}, which Windows lacks")
+    return skip_if(WINDOWS, f"needs {reason}, which Windows lacks", expected_on=("windows",))
 
 
 def not_under_qemu(reason: str):
     """Skips a test that cannot run under qemu-user, saying why."""
-    return unittest.skipIf(EMULATED_BY_QEMU, f"cannot run under qemu-user: {reason}")
+    return skip_if(EMULATED_BY_QEMU, f"cannot run under qemu-user: {reason}", expected_on=("qemu",))
 
 
 class Result:
-    def __init__(self, stdout: bytes, stderr: bytes, status: int, peak: int):
+    def __init__(self, stdout: bytes, stderr: bytes, status: int):
         self.stdout = stdout.decode("latin-1")
         self.stderr = stderr.decode("latin-1")
         self.status = status
-        self.peak = peak  # peak resident memory in bytes, of the process started
         self.left = None  # with input from a regular file: what the run left unread of it
 
     def __repr__(self):
@@ -85,7 +109,7 @@ def _repeated(attempt) -> Result:
 
 
 def _run_once(argv: list[str], stdin, data: bytes | None, timeout: float, popen: dict) -> Result:
-    """Starts argv once, feeds it `data` (if any) and waits; returns what it did and its peak memory."""
+    """Starts argv once, feeds it `data` (if any) and waits; returns what it did."""
     proc = start(argv, subprocess.PIPE if data is not None else stdin, **popen)
     written = {}
 
@@ -109,15 +133,15 @@ def _run_once(argv: list[str], stdin, data: bytes | None, timeout: float, popen:
         threads.append(threading.Thread(target=feed))
     for thread in threads:
         thread.start()
-    timed_out, usage = _wait(proc, timeout)
+    timed_out = _wait(proc, timeout)
     for thread in threads:
         thread.join()
     if timed_out:
         raise TimeoutError(f"{argv} did not finish within {timeout} s")
-    return Result(written.get("stdout", b""), written.get("stderr", b""), proc.returncode, usage.ru_maxrss * 1024)
+    return Result(written.get("stdout", b""), written.get("stderr", b""), proc.returncode)
 
 
-def _stop(proc: subprocess.Popen):
+def stop(proc: subprocess.Popen):
     """Kills the process and everything it started (it leads a session of its own)."""
     try:
         os.killpg(proc.pid, signal.SIGKILL)
@@ -125,21 +149,19 @@ def _stop(proc: subprocess.Popen):
         pass
 
 
-def _wait(proc: subprocess.Popen, timeout: float):
-    """Waits for the process, killing it after `timeout` seconds; returns
-    (whether the timeout killed it, its resource usage)."""
+def _wait(proc: subprocess.Popen, timeout: float) -> bool:
+    """Waits for the process, killing it after `timeout` seconds; returns whether the timeout killed it."""
     killed = threading.Event()
 
     def kill():
         killed.set()
-        _stop(proc)
+        stop(proc)
 
     timer = threading.Timer(timeout, kill)
     timer.start()
-    _, wait_status, usage = os.wait4(proc.pid, 0)
+    proc.wait()
     timer.cancel()
-    proc.returncode = os.waitstatus_to_exitcode(wait_status)
-    return killed.is_set() and proc.returncode == -signal.SIGKILL, usage
+    return killed.is_set() and proc.returncode == -signal.SIGKILL
 
 
 def run(
@@ -204,14 +226,13 @@ class Session:
 
     def finish(self) -> Result:
         """Waits for the program to exit by itself, standard input still open; returns what else it did."""
-        timed_out, usage = _wait(self.proc, self.WAIT)
-        if timed_out:
+        if _wait(self.proc, self.WAIT):
             raise AssertionError(f"the program did not exit within {self.WAIT} s")
-        return Result(self.proc.stdout.read(), self.proc.stderr.read(), self.proc.returncode, usage.ru_maxrss * 1024)
+        return Result(self.proc.stdout.read(), self.proc.stderr.read(), self.proc.returncode)
 
     def close(self):
         if self.proc.returncode is None:
-            _stop(self.proc)
+            stop(self.proc)
             self.proc.wait()
         self.selector.close()
         for stream in (self.proc.stdin, self.proc.stdout, self.proc.stderr):
@@ -238,6 +259,23 @@ def converse(scenario) -> Result:
 
 
 class ProgramTest(unittest.TestCase):
+    def run(self, result=None):
+        # Under STRICT_SKIPS, every skip passes through here: one declared
+        # expected on this kind of build is a skip, any other a failure.
+        if STRICT_SKIPS and result is not None and not getattr(result, "skips_checked", False):
+            skip = result.addSkip
+
+            def check_skip(test, reason):
+                if reason in _expected_skips:
+                    skip(test, reason)
+                else:
+                    error = AssertionError(f"skipped on a {KIND} build, where CI expects it to run: {reason}")
+                    result.addFailure(test, (AssertionError, error, None))
+
+            result.addSkip = check_skip
+            result.skips_checked = True
+        return super().run(result)
+
     def assertRun(self, result: Result, answers: list[int], diagnostic: str = ""):
         """Exactly these answer lines; then either nothing on stderr and status 0, or
         exactly this diagnostic line and status 1. A long output that differs is

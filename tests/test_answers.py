@@ -3,7 +3,7 @@
 import unittest
 
 from cases import ANSWERS
-from harness import SANITIZED, ProgramTest, run, unix_only
+from harness import SANITIZED, ProgramTest, run, skip_if, unix_only
 
 
 class WellFormed(ProgramTest):
@@ -42,7 +42,9 @@ class WellFormed(ProgramTest):
         stdin = "1\n79000\n" + "5 " * 70_000 + "6 " * 9_000 + "\n"
         self.assertRun(run(stdin), [9_000])
 
-    @unittest.skipIf(SANITIZED, "34 MB of input is slow under the sanitizers; the release suite runs it")
+    @skip_if(
+        SANITIZED, "34 MB of input is slow under the sanitizers; the release suite runs it", expected_on=("sanitized",)
+    )
     def test_a_test_case_of_more_than_2_pow_24_values(self):
         # 1000 twos first, then 2^24 ones: an answer of 1000 needs every one counted.
         n = 2**24 + 1000

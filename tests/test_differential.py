@@ -5,7 +5,7 @@ import random
 import unittest
 
 from cases import ANSWERS, MALFORMED
-from harness import REFERENCE, WINDOWS, ProgramTest, run
+from harness import REFERENCE, WINDOWS, ProgramTest, run, skip_if
 from model import WHITESPACE, model
 
 JUNK = [
@@ -107,7 +107,17 @@ class Differential(ProgramTest):
         # Make sure the damage exercised the refusal path, not only clean runs.
         self.assertGreater(refused, 50)
 
-    @unittest.skipUnless(REFERENCE, "needs the reference build (MIN_REMOVALS_REFERENCE)")
+    def test_every_byte_beside_a_number(self):
+        # Each byte value just before a number and just after one: whitespace, a digit, a sign or
+        # a fault, as the model says. A byte class off by one (backspace or 0x0e taken for
+        # whitespace, '/' or ':' for a digit) answers where it must refuse, or the reverse.
+        for byte in (bytes([b]) for b in range(256)):
+            if WINDOWS and byte == b"\x1a":
+                continue  # ends text-mode input on Windows: a case of its own in the tables
+            self.check(b"1 1 " + byte + b"7")
+            self.check(b"1 2 7" + byte + b"7")
+
+    @skip_if(not REFERENCE, "needs the reference build (MIN_REMOVALS_REFERENCE)")
     def test_as_the_reference_reads_it(self):
         # The same output, error output and status as `std::cin >>` gives, from a pipe and from
         # a regular file, for the well-formed table and random batches; from a file, the same

@@ -6,7 +6,7 @@ import subprocess
 import tempfile
 import unittest
 
-from harness import WINDOWS, ProgramTest, run, unix_only
+from harness import WINDOWS, ProgramTest, run, skip_if, unix_only
 
 
 class ReadErrors(ProgramTest):
@@ -42,7 +42,7 @@ class ReadErrors(ProgramTest):
                 self.assertRun(run(reader), [0], "min-removals: read error: Resource temporarily unavailable")
 
     @unix_only("strace and a FIFO")
-    @unittest.skipIf(shutil.which("strace") is None, "needs strace to inject the error (Debian: strace)")
+    @skip_if(shutil.which("strace") is None, "needs strace to inject the error (Debian: strace)")
     def test_io_error_inside_a_token(self):
         # The first read of the FIFO gets "...12", the start of the last value; strace fails the second with EIO.
         with tempfile.TemporaryDirectory() as tmp:

@@ -1,0 +1,57 @@
+"""The harness itself: its comparison rejects what differs from the expected
+run in any one respect, and it stops a program that does not end within the
+bound. These start no min-removals: they hold the oracle of every other suite."""
+
+import time
+import unittest
+
+from harness import KIND, NEWLINE, ProgramTest, Result, run, skip_if
+
+DIAGNOSTIC = "min-removals: line 1: test count: not a decimal integer: 'x'"
+OTHER_NEWLINE = "\n" if NEWLINE == "\r\n" else "\r\n"
+
+
+class AssertRun(ProgramTest):
+    def test_the_expected_run_passes(self):
+        self.assertRun(Result(f"1{NEWLINE}2{NEWLINE}".encode(), b"", 0), [1, 2])
+        self.assertRun(Result(f"1{NEWLINE}".encode(), f"{DIAGNOSTIC}{NEWLINE}".encode(), 1), [1], DIAGNOSTIC)
+
+    def test_a_run_differing_in_one_respect_fails(self):
+        # (what differs, the run, the answers and the diagnostic expected of it)
+        cases = [
+            ("an answer", Result(f"1{NEWLINE}3{NEWLINE}".encode(), b"", 0), [1, 2], ""),
+            ("an answer too many", Result(f"1{NEWLINE}2{NEWLINE}".encode(), b"", 0), [1], ""),
+            ("the line ending of an answer", Result(f"1{OTHER_NEWLINE}".encode(), b"", 0), [1], ""),
+            ("no line ending after the last answer", Result(b"1", b"", 0), [1], ""),
+            ("a status of 1 without a diagnostic", Result(f"1{NEWLINE}".encode(), b"", 1), [1], ""),
+            ("a diagnostic with status 0", Result(b"", f"{DIAGNOSTIC}{NEWLINE}".encode(), 0), [], DIAGNOSTIC),
+            ("a status of 2", Result(b"", f"{DIAGNOSTIC}{NEWLINE}".encode(), 2), [], DIAGNOSTIC),
+            ("another message", Result(b"", f"{DIAGNOSTIC}!{NEWLINE}".encode(), 1), [], DIAGNOSTIC),
+            ("the diagnostic's line ending", Result(b"", f"{DIAGNOSTIC}{OTHER_NEWLINE}".encode(), 1), [], DIAGNOSTIC),
+            ("stderr written on success", Result(f"1{NEWLINE}".encode(), b"warning\n", 0), [1], ""),
+            ("no diagnostic where one is due", Result(b"", b"", 1), [], DIAGNOSTIC),
+        ]
+        for what, result, answers, diagnostic in cases:
+            with self.subTest(what):
+                with self.assertRaises(self.failureException):
+                    self.assertRun(result, answers, diagnostic)
+
+
+class Bound(ProgramTest):
+    @skip_if(
+        KIND != "native",
+        "the bound is the harness's, tested once, on a native build",
+        expected_on=("sanitized", "windows", "qemu"),
+    )
+    def test_a_program_that_does_not_end_is_stopped_within_the_bound(self):
+        # A shell that sleeps stands in for the program (which it is handed as arguments, unused).
+        # Every run of a native build ends in well under a second, so a run still going after
+        # BOUND seconds is a hang, and fails within that many seconds: not a minute later.
+        started = time.monotonic()
+        with self.assertRaises(TimeoutError):
+            run(b"1 1 5\n", wrapper=["sh", "-c", "sleep 60"])
+        self.assertLess(time.monotonic() - started, 6)
+
+
+if __name__ == "__main__":
+    unittest.main()
