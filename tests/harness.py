@@ -1,5 +1,6 @@
 """Runs the built min-removals executable the way a user meets it."""
 
+import ctypes.util
 import filecmp
 import os
 import selectors
@@ -45,6 +46,13 @@ KIND = "windows" if WINDOWS else "qemu" if EMULATED_BY_QEMU else "sanitized" if 
 # quietly stop a test from guarding anything.
 STRICT_SKIPS = os.environ.get("MIN_REMOVALS_STRICT_SKIPS") == "1"
 _expected_skips = set()
+
+# On a native build, where glibc has its debugging malloc (2.34 and later), every
+# run checks its heap: a write past the end of a block aborts the run when the
+# block is freed, where the plain malloc lets it land unseen in the block's
+# slack. The sanitizers check the heap their own way.
+_MALLOC_DEBUG = ctypes.util.find_library("c_malloc_debug") if KIND == "native" else None
+HEAP_CHECK = {"LD_PRELOAD": _MALLOC_DEBUG, "GLIBC_TUNABLES": "glibc.malloc.check=3"} if _MALLOC_DEBUG else {}
 
 
 def skip_if(condition: bool, reason: str, *, expected_on: tuple[str, ...] = ()):
@@ -94,9 +102,9 @@ ATTEMPTS = 3 if EMULATOR else 1
 def start(argv: list[str], stdin, **popen) -> subprocess.Popen:
     """Starts argv with its standard output and error piped to us (unless `popen` says otherwise)."""
     # A session of its own, so that stopping it stops an emulator's or a wrapper's children too.
-    return subprocess.Popen(
-        argv, stdin=stdin, start_new_session=True, **{"stdout": subprocess.PIPE, "stderr": subprocess.PIPE, **popen}
-    )
+    popen = {"stdout": subprocess.PIPE, "stderr": subprocess.PIPE, **popen}
+    popen["env"] = {**popen.get("env", os.environ), **HEAP_CHECK}
+    return subprocess.Popen(argv, stdin=stdin, start_new_session=True, **popen)
 
 
 def _repeated(attempt) -> Result:
