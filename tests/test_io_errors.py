@@ -83,6 +83,8 @@ class WriteErrors(ProgramTest):
     def test_unwritable_output(self):
         gone = a_pipe_without_reader()
         self.addCleanup(os.close, gone)
+        # Windows has no SIGPIPE: there a reader gone is a write error whatever is ignored, and under Wine,
+        # Windows' runtime calls it an invalid argument.
         with open("/dev/full", "wb") as full:
             cases = [
                 ("full disk", {"stdout": full}, "No space left on device"),
@@ -94,7 +96,7 @@ class WriteErrors(ProgramTest):
                 (
                     "a reader gone, SIGPIPE ignored",
                     {"stdout": gone, "preexec_fn": lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)},
-                    "Broken pipe",
+                    "Invalid argument" if WINDOWS else "Broken pipe",
                 ),
             ]
             for what, streams, reason in cases:
