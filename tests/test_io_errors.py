@@ -2,6 +2,7 @@
 
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -71,8 +72,19 @@ class ReadErrors(ProgramTest):
             self.assertRun(run(reader, wrapper=strace, env=env), [0], "min-removals: read error: Input/output error")
 
 
+def a_pipe_without_reader() -> int:
+    """The writing end of a pipe whose reader has gone away."""
+    reader, writer = os.pipe()
+    os.close(reader)
+    return writer
+
+
 class WriteErrors(ProgramTest):
     def test_unwritable_output(self):
+        gone = a_pipe_without_reader()
+        self.addCleanup(os.close, gone)
+        # Windows has no SIGPIPE: there a reader gone is a write error whatever is ignored, and under Wine,
+        # Windows' runtime calls it an invalid argument.
         with open("/dev/full", "wb") as full:
             cases = [
                 ("full disk", {"stdout": full}, "No space left on device"),
@@ -81,10 +93,23 @@ class WriteErrors(ProgramTest):
                     {"stdout": subprocess.DEVNULL, "preexec_fn": lambda: os.close(1)},
                     "Bad file descriptor",
                 ),
+                (
+                    "a reader gone, SIGPIPE ignored",
+                    {"stdout": gone, "preexec_fn": lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN)},
+                    "Invalid argument" if WINDOWS else "Broken pipe",
+                ),
             ]
             for what, streams, reason in cases:
                 with self.subTest(what):
                     self.assertRun(run(b"2\n1 5\n1 6\n", **streams), [], f"min-removals: write error: {reason}")
+
+    @unix_only("SIGPIPE")
+    def test_a_reader_gone_ends_it_on_sigpipe(self):
+        # As any filter: killed by the signal at the first answer, with no message.
+        gone = a_pipe_without_reader()
+        self.addCleanup(os.close, gone)
+        result = run(b"2\n1 5\n1 6\n", stdout=gone)
+        self.assertEqual((result.status, result.stderr), (-signal.SIGPIPE, ""), result)
 
 
 if __name__ == "__main__":
