@@ -38,6 +38,11 @@ def build():
             sys.exit(f"fuzz: {tool} not found; on Debian: apt-get install afl++ clang")
     subprocess.run(["cmake", "--preset", "fuzz"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", "--preset", "fuzz"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
+    # What the sanitizers do not see, the campaign cannot find: the program must have them.
+    env = dict(os.environ, ASAN_OPTIONS="help=1")
+    told = subprocess.run([PROGRAM], input=b"0", capture_output=True, env=env).stderr
+    if b"Available flags for AddressSanitizer" not in told:
+        sys.exit(f"fuzz: {PROGRAM} is not built with AddressSanitizer; the fuzz preset must give it")
 
 
 def table_inputs():
@@ -104,7 +109,7 @@ def kept(findings, folder):
     return [os.path.join(path, name) for name in sorted(os.listdir(path)) if name.startswith("id:")]
 
 
-def replay(paths):
+def replay(paths, program=(PROGRAM,)):
     """Runs each input through the program and the model. Returns how many inputs were judged, those whose result
     differs from the model's, with what the program did, and those that could not be judged (the program outlasting
     the replay's bound, the model failing on the input), with why: a fault of the oracle is named with its input, not
@@ -114,7 +119,7 @@ def replay(paths):
         with open(path, "rb") as f:
             data = f.read()
         try:
-            done = subprocess.run([PROGRAM], input=data, capture_output=True, timeout=60)
+            done = subprocess.run(list(program), input=data, capture_output=True, timeout=60)
             want = expected_output(data)
         except Exception as error:  # noqa: BLE001 - whatever it was, it is reported with the input that caused it
             unjudged.append((path, f"{type(error).__name__}: {error}"))
@@ -123,6 +128,11 @@ def replay(paths):
         if (done.stdout, done.stderr, done.returncode) != want:
             differences.append((path, done))
     return judged, differences, unjudged
+
+
+def failed(crashes, hangs, differences, unjudged, judged, found) -> bool:
+    """Whether the campaign failed: anything found wrong, or not every input it kept judged."""
+    return bool(crashes or hangs or differences or unjudged) or judged != found or found == 0
 
 
 def main():
@@ -158,7 +168,16 @@ def main():
         print(f"fuzz: not judged: {path}\n  {why}")
     if judged != found:
         print(f"fuzz: AFL++ reports {found} inputs kept (fuzzer_stats), and {judged} were judged")
-    if crashes or hangs or differences or unjudged or judged != found or found == 0:
+    # The control: a stand-in that ends with status 3, which the model gives no input, differs
+    # on every input and fails the campaign; so a verdict of no differences could have been another.
+    control = replay(queue[:3], program=("sh", "-c", "exit 3"))
+    if len(control[1]) != min(3, len(queue)) or not failed([], [], *control[1:], judged=3, found=3):
+        print(
+            f"fuzz: the control, a stand-in ending with status 3, did not fail the campaign: {len(control[1])} "
+            f"differences in {control[0]} inputs judged"
+        )
+        return 1
+    if failed(crashes, hangs, differences, unjudged, judged, found):
         print(f"fuzz: FAILED; the inputs are under {findings}")
         return 1
     return 0

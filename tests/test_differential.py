@@ -123,6 +123,9 @@ class Differential(ProgramTest):
         # a regular file, for the well-formed table and random batches; from a file, the same
         # bytes are left after the run (on Windows the C runtime does not give back what it
         # read ahead, so not there).
+        # The control: on a malformed test count the reference, which checks nothing, answers nothing and exits
+        # with 0, where the program refuses; so the comparisons below run both.
+        self.assertNotEqual(self.outcome(None, b"x", "pipe"), self.outcome(REFERENCE, b"x", "pipe"))
         rng = random.Random(12)
         table = [(what, stdin.encode("latin-1")) for what, stdin, _ in ANSWERS]
         for what, data in table + [(None, batch(rng)) for _ in range(100)]:

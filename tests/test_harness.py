@@ -2,12 +2,15 @@
 run in any one respect, and it stops a program that does not end within the
 bound. These start no min-removals: they hold the oracle of every other suite."""
 
+import platform
 import time
 import unittest
 
 from harness import KIND, NEWLINE, ProgramTest, Result, run, skip_if
 
 DIAGNOSTIC = "min-removals: line 1: test count: not a decimal integer: 'x'"
+# This machine's glibc version, as a tuple; empty for another C library.
+GLIBC = tuple(int(part) for part in platform.libc_ver()[1].split(".") if part.isdigit())
 OTHER_NEWLINE = "\n" if NEWLINE == "\r\n" else "\r\n"
 
 
@@ -35,6 +38,23 @@ class AssertRun(ProgramTest):
             with self.subTest(what):
                 with self.assertRaises(self.failureException):
                     self.assertRun(result, answers, diagnostic)
+
+
+class HeapCheck(ProgramTest):
+    @skip_if(GLIBC < (2, 34), "the C library has no debugging malloc to load (glibc 2.34 and later)")
+    @skip_if(
+        KIND != "native",
+        "glibc's debugging malloc is loaded into the runs of a native build alone",
+        expected_on=("sanitized", "windows", "qemu"),
+    )
+    def test_a_native_run_has_its_heap_checked(self):
+        # A shell stands in for the program: the process the harness starts has glibc's debugging
+        # malloc loaded, set to abort on a damaged block (glibc.malloc.check=3).
+        script = 'grep -o "libc_malloc_debug\\.so[^ ]*" /proc/$$/maps | uniq; echo "$GLIBC_TUNABLES"'
+        result = run(wrapper=["sh", "-c", script])
+        self.assertEqual(
+            (result.stdout, result.stderr, result.status), ("libc_malloc_debug.so.0\nglibc.malloc.check=3\n", "", 0)
+        )
 
 
 class Bound(ProgramTest):
