@@ -170,11 +170,14 @@ def main():
         print(f"fuzz: AFL++ reports {found} inputs kept (fuzzer_stats), and {judged} were judged")
     # The control: a stand-in that ends with status 3, which the model gives no input, differs
     # on every input and fails the campaign; so a verdict of no differences could have been another.
-    control = replay(queue[:3], program=("sh", "-c", "exit 3"))
-    if len(control[1]) != min(3, len(queue)) or not failed([], [], *control[1:], judged=3, found=3):
+    sample = queue[:3]
+    control_judged, control_differences, control_unjudged = replay(sample, program=("sh", "-c", "exit 3"))
+    if len(control_differences) != len(sample) or not failed(
+        [], [], control_differences, control_unjudged, control_judged, found=len(sample)
+    ):
         print(
-            f"fuzz: the control, a stand-in ending with status 3, did not fail the campaign: {len(control[1])} "
-            f"differences in {control[0]} inputs judged"
+            f"fuzz: the control, a stand-in ending with status 3, did not fail the campaign: "
+            f"{len(control_differences)} differences in {control_judged} inputs judged"
         )
         return 1
     if failed(crashes, hangs, differences, unjudged, judged, found):

@@ -122,14 +122,14 @@ class Resources(ProgramTest):
     @skip_if(not os.path.exists("/proc/self/io"), "needs Linux's /proc to measure the program")
     @skip_if(WINDOWS, "under Wine, /proc cannot tell when the program has read its input", expected_on=("windows",))
     def test_claimed_count_costs_nothing_until_values_arrive(self):
-        stdin = b"1 2000000000 1 2"
-        self.assertRun(run(stdin), [], "min-removals: test case 1: value 3: unexpected end of input")
-        # Its resident memory once it has read those values, waiting for the
-        # next: room for the sanitizers' or an emulator's own, and still a
-        # hundredth of the 8 GB that a buffer sized by the claim and filled
-        # (a vector of that many values, say) would touch. A buffer reserved
-        # but never touched shows under an address-space limit instead (above).
-        self.assertLess(peaks(COMMAND, stdin)[1], 80 * MIB)
+        # Its resident memory once it has read these values, waiting for the
+        # next (what it does when the input ends there is in the table of
+        # malformed input, "a claimed count far beyond the values"): room for
+        # the sanitizers' or an emulator's own, and still a hundredth of the
+        # 8 GB that a buffer sized by the claim and filled (a vector of that
+        # many values, say) would touch. A buffer reserved but never touched
+        # shows under an address-space limit instead (above).
+        self.assertLess(peaks(COMMAND, b"1 2000000000 1 2")[1], 80 * MIB)
 
 
 if __name__ == "__main__":
