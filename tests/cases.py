@@ -25,6 +25,8 @@ ANSWERS = [
         "1\n5\n-2147483648 2147483647 -2147483648 -2147483647 2147483646\n",
         [3],
     ),
+    # A tally keyed by fewer than 32 bits would count these as one value, or two.
+    ("values equal modulo 2^8 or 2^16 are distinct", "1 5 0 65536 -65536 256 -256", [4]),
     ("one token per line", "2\n3\n1\n1\n2\n0\n", [1, 0]),
     ("all tokens on one line", "2 3 1 1 2 0", [1, 0]),
     ("tabs, blank lines and odd breaks", "\n\n2\t3\n\n1\t\t1   2\n\n\n0\n\n", [1, 0]),
