@@ -5,14 +5,16 @@ model of the program.
     python3 fuzz/campaign.py --seconds 3600    # a long one
 
 The program is built as it is (input on standard input) with AddressSanitizer
-and UndefinedBehaviorSanitizer by afl-clang-fast++ (the `fuzz` preset). Seeds
+and UndefinedBehaviorSanitizer by afl-clang-fast++ (the `fuzz` preset), and
+.ci/check-instrumented reads all three instrumentations in its main. Seeds
 are the bundled example and every input of the tests' tables up to
 MAX_SEED bytes; the dictionary
 is fuzz/min-removals.dict. A crash is any signal or sanitizer report, a hang
 any run past --timeout. Afterwards every input the campaign kept (its queue,
 crashes and hangs) runs through the program again and is compared with the
-model: answers, diagnostic and exit status. The campaign fails on any crash,
-hang or difference, on any input the replay cannot judge (the model
+model: answers, diagnostic and exit status. The campaign fails unless AFL++
+fuzzed for the time asked (its fuzzer_stats), and on any crash, hang or
+difference, on any input the replay cannot judge (the model
 failing on it, say), and unless it judged every input that AFL++'s own
 figures say it kept; it prints its figures first, then names each such
 input. Needs AFL++ (Debian: afl++) and clang."""
@@ -38,11 +40,9 @@ def build():
             sys.exit(f"fuzz: {tool} not found; on Debian: apt-get install afl++ clang")
     subprocess.run(["cmake", "--preset", "fuzz"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", "--preset", "fuzz"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
-    # What the sanitizers do not see, the campaign cannot find: the program must have them.
-    env = dict(os.environ, ASAN_OPTIONS="help=1")
-    told = subprocess.run([PROGRAM], input=b"0", capture_output=True, env=env).stderr
-    if b"Available flags for AddressSanitizer" not in told:
-        sys.exit(f"fuzz: {PROGRAM} is not built with AddressSanitizer; the fuzz preset must give it")
+    # What the sanitizers do not see, the campaign cannot find, and AFL++ steers by the coverage its
+    # compiler put in: main's code must have all three.
+    subprocess.run([os.path.join(ROOT, ".ci", "check-instrumented"), PROGRAM, "asan", "ubsan", "afl"], check=True)
 
 
 def table_inputs():
@@ -149,6 +149,11 @@ def main():
     print(f"fuzz: {len(os.listdir(seeds))} seeds; fuzzing for {args.seconds} s", flush=True)
     stats = fuzz(args.seconds, args.timeout, seeds, findings)
 
+    # AFL++ stops at once, having fuzzed nothing, on some faults of its own setup; its own figures say
+    # how long it fuzzed.
+    if int(stats["run_time"]) < args.seconds:
+        print(f"fuzz: AFL++ fuzzed for {stats['run_time']} s (fuzzer_stats), not the {args.seconds} s asked")
+        return 1
     queue, crashes, hangs = (kept(findings, d) for d in ("queue", "crashes", "hangs"))
     # Every input that AFL++ says it kept is judged, or the campaign has not looked at what it found.
     found = sum(int(stats[key]) for key in ("corpus_count", "saved_crashes", "saved_hangs"))
@@ -168,18 +173,29 @@ def main():
         print(f"fuzz: not judged: {path}\n  {why}")
     if judged != found:
         print(f"fuzz: AFL++ reports {found} inputs kept (fuzzer_stats), and {judged} were judged")
-    # The control: a stand-in that ends with status 3, which the model gives no input, differs
-    # on every input and fails the campaign; so a verdict of no differences could have been another.
+    # The controls: stand-ins that differ from the model on every input in one respect each fail the
+    # campaign, so that a verdict of no differences could have been another. One ends with status 3,
+    # which the model gives no input; one is the program with a line added to its standard error.
     sample = queue[:3]
-    control_judged, control_differences, control_unjudged = replay(sample, program=("sh", "-c", "exit 3"))
-    if len(control_differences) != len(sample) or not failed(
-        [], [], control_differences, control_unjudged, control_judged, found=len(sample)
-    ):
-        print(
-            f"fuzz: the control, a stand-in ending with status 3, did not fail the campaign: "
-            f"{len(control_differences)} differences in {control_judged} inputs judged"
-        )
-        return 1
+    stand_ins = {
+        "a stand-in ending with status 3": ("sh", "-c", "exit 3"),
+        "the program with a line added to its standard error": (
+            "sh",
+            "-c",
+            '"$0"; status=$?; echo "min-removals: the control" >&2; exit $status',
+            PROGRAM,
+        ),
+    }
+    for what, stand_in in stand_ins.items():
+        control_judged, control_differences, control_unjudged = replay(sample, program=stand_in)
+        if len(control_differences) != len(sample) or not failed(
+            [], [], control_differences, control_unjudged, control_judged, found=len(sample)
+        ):
+            print(
+                f"fuzz: the control, {what}, did not fail the campaign: "
+                f"{len(control_differences)} differences in {control_judged} inputs judged"
+            )
+            return 1
     if failed(crashes, hangs, differences, unjudged, judged, found):
         print(f"fuzz: FAILED; the inputs are under {findings}")
         return 1
