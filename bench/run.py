@@ -10,7 +10,9 @@ text around them is written by hand) and the plots next to it.
 The plots need matplotlib (Debian: python3-matplotlib, for /usr/bin/python3).
 A smoke run writes everything into build/bench/, never into bench/.
 
-The compared commands are the data in PEERS. Each round runs every command
+The compared commands are the data in PEERS; each compiled peer must be the
+file its CMake target built, as CMake's file API names it, and results.json
+records its sha256. Each round runs every command
 of a shape once, back to back, under hyperfine; times and ratios are medians
 over the rounds, so each ratio pairs runs made moments apart on a shared,
 noisy machine. Peak memory is GNU time's maximum resident set size, the median
@@ -19,6 +21,7 @@ count whatever else the machine is doing. The smallest address-space limit
 under which a command finishes is found by bisection to the MiB."""
 
 import argparse
+import hashlib
 import json
 import math
 import os
@@ -55,6 +58,9 @@ PEERS = {
         "this program's reading and per-answer flush with no tally and no buffer (bench/read_floor.cpp)",
     ),
 }
+# The CMake target that builds each compiled peer: the program timed under a peer's name must be the file that
+# target built, as CMake's file API names it, so that the figures name what they measured.
+TARGETS = {"min-removals": "min-removals", "reference": "reference", "read floor": "read_floor"}
 # Which peers each kind of shape (generate.KINDS) compares, and what is measured for it.
 TIMED = {
     "main": ["min-removals", "reference", "python", "read floor"],
@@ -105,8 +111,44 @@ def require_tools():
 
 
 def build():
+    """Builds the peers; returns {target: the file it built} for every target, as CMake's file API gives them."""
+    query = os.path.join(BUILD, ".cmake", "api", "v1", "query", "codemodel-v2")
+    os.makedirs(os.path.dirname(query), exist_ok=True)
+    open(query, "w").close()
     sh("cmake", "--preset", "bench", cwd=ROOT, stdout=subprocess.DEVNULL)
     sh("cmake", "--build", "--preset", "bench", cwd=ROOT, stdout=subprocess.DEVNULL)
+    reply = os.path.join(BUILD, ".cmake", "api", "v1", "reply")
+
+    def read(name):
+        with open(os.path.join(reply, name)) as f:
+            return json.load(f)
+
+    index = read(max(n for n in os.listdir(reply) if n.startswith("index-")))
+    codemodel = read(index["reply"]["codemodel-v2"]["jsonFile"])
+    built = {}
+    for target in codemodel["configurations"][0]["targets"]:
+        artifacts = read(target["jsonFile"]).get("artifacts", [])
+        built[target["name"]] = [os.path.join(BUILD, a["path"]) for a in artifacts]
+    return built
+
+
+def check_peers(built):
+    """Every compiled peer is timed as the file its target built, and no two peers are one program."""
+    for name, target in TARGETS.items():
+        program = PEERS[name][0][0]
+        if not any(os.path.exists(a) and os.path.samefile(program, a) for a in built.get(target, [])):
+            sys.exit(
+                f"bench: {name} is timed as {program}, which is not what the target {target} built: {built.get(target)}"
+            )
+    digests = {name: sha256(PEERS[name][0][0]) for name in TARGETS}
+    if len(set(digests.values())) != len(digests):
+        sys.exit(f"bench: two peers are the same program: {digests}")
+    return digests
+
+
+def sha256(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
 
 
 def output(cmd, path):
@@ -229,7 +271,7 @@ def measure(smoke, rounds):
     """Runs everything; returns the raw figures."""
     require_tools()
     print("bench: building", flush=True)
-    build()
+    digests = check_peers(build())
     scale = 1000 if smoke else 1
     data = os.path.join(BUILD, "data" if scale == 1 else f"data-scale{scale}")
     print(f"bench: writing inputs to {data}", flush=True)
@@ -241,7 +283,12 @@ def measure(smoke, rounds):
         "machine": machine(),
         "rounds": rounds,
         "peers": {
-            name: {"command": " ".join(shown(a) for a in argv), "what": what} for name, (argv, what) in PEERS.items()
+            name: {
+                "command": " ".join(shown(a) for a in argv),
+                "what": what,
+                **({"sha256": digests[name]} if name in digests else {}),
+            }
+            for name, (argv, what) in PEERS.items()
         },
         "shapes": {},
     }
