@@ -5,16 +5,27 @@
 #   min-removals.txt  the manual page as plain text: `mandoc -T ascii`, with
 #                     its overstrikes (a character, a backspace, the character
 #                     again for bold; an underscore and a backspace for
-#                     underline) taken out
+#                     underline) taken out. The page is given the number
+#                     register `windows` first, which adds what a Windows user
+#                     needs to know at its top (that its examples are for a
+#                     Unix shell, and README.txt for Command Prompt and
+#                     PowerShell), and its footer names this program and its
+#                     version (-I os=) rather than the system it is rendered
+#                     on, which a bare .Os names (Debian), so that the same
+#                     sources give the same text anywhere
 # A checkout whose files already end their lines in CR LF (git's autocrlf)
 # gives the same bytes.
 #
 # Included from the project, it adds the target; run as a script (cmake -P)
 # by that target, it writes INPUT into OUTPUT, rendered with MANDOC first
-# where MANDOC is given.
+# where MANDOC is given, its footer naming OS.
 if(CMAKE_SCRIPT_MODE_FILE)
   if(MANDOC)
-    execute_process(COMMAND "${MANDOC}" -T ascii "${INPUT}" OUTPUT_VARIABLE text COMMAND_ERROR_IS_FATAL ANY)
+    file(READ "${INPUT}" page)
+    file(WRITE "${OUTPUT}.roff" ".nr windows 1\n${page}")
+    execute_process(COMMAND "${MANDOC}" -T ascii -I "os=${OS}" "${OUTPUT}.roff" OUTPUT_VARIABLE text
+                    COMMAND_ERROR_IS_FATAL ANY)
+    file(REMOVE "${OUTPUT}.roff")
     string(ASCII 8 backspace)
     string(REGEX REPLACE "[^${backspace}]${backspace}" "" text "${text}")
   else()
@@ -36,8 +47,8 @@ function(zip_document name source)
   set(output "${PROJECT_BINARY_DIR}/docs/${name}")
   add_custom_command(
     OUTPUT "${output}"
-    COMMAND "${CMAKE_COMMAND}" "-DMANDOC=${ARGN}" "-DINPUT=${PROJECT_SOURCE_DIR}/${source}" "-DOUTPUT=${output}" -P
-            "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
+    COMMAND "${CMAKE_COMMAND}" "-DMANDOC=${ARGN}" "-DOS=${PROJECT_NAME} ${PROJECT_VERSION}"
+            "-DINPUT=${PROJECT_SOURCE_DIR}/${source}" "-DOUTPUT=${output}" -P "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
     DEPENDS "${PROJECT_SOURCE_DIR}/${source}" "${CMAKE_CURRENT_FUNCTION_LIST_FILE}"
     COMMENT "Writing ${name} for the zip"
     VERBATIM)
