@@ -13,7 +13,8 @@ is fuzz/min-removals.dict. A crash is any signal or sanitizer report, a hang
 any run past --timeout. Afterwards every input the campaign kept (its queue,
 crashes and hangs) runs through the program again and is compared with the
 model: answers, diagnostic and exit status. The campaign fails unless AFL++
-fuzzed for the time asked (its fuzzer_stats), and on any crash, hang or
+fuzzed for the time asked (its fuzzer_stats), from every seed and with every
+dictionary entry (its queue and its log), and on any crash, hang or
 difference, on any input the replay cannot judge (the model
 failing on it, say), and unless it judged every input that AFL++'s own
 figures say it kept; it prints its figures first, then names each such
@@ -22,6 +23,7 @@ input. Needs AFL++ (Debian: afl++) and clang."""
 import argparse
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -66,7 +68,11 @@ def write_seeds(directory):
                 f.write(seed)
 
 
-def fuzz(seconds, timeout_ms, seeds, findings):
+DICTIONARY = os.path.join(ROOT, "fuzz", "min-removals.dict")
+
+
+def fuzz(seconds, timeout_ms, seeds, findings, log):
+    """Runs afl-fuzz, its own output into `log`; returns its fuzzer_stats."""
     env = dict(
         os.environ,
         AFL_NO_UI="1",
@@ -83,7 +89,7 @@ def fuzz(seconds, timeout_ms, seeds, findings):
             "-o",
             findings,
             "-x",
-            os.path.join(ROOT, "fuzz", "min-removals.dict"),
+            DICTIONARY,
             "-V",
             str(seconds),
             "-t",
@@ -95,7 +101,7 @@ def fuzz(seconds, timeout_ms, seeds, findings):
         ],
         env=env,
         check=True,
-        stdout=subprocess.DEVNULL,
+        stdout=log,
     )
     with open(os.path.join(findings, "default", "fuzzer_stats")) as f:
         return {
@@ -147,7 +153,10 @@ def main():
     shutil.rmtree(findings, ignore_errors=True)
     write_seeds(seeds)
     print(f"fuzz: {len(os.listdir(seeds))} seeds; fuzzing for {args.seconds} s", flush=True)
-    stats = fuzz(args.seconds, args.timeout, seeds, findings)
+    os.makedirs(findings)
+    log_path = os.path.join(findings, "afl-fuzz.log")
+    with open(log_path, "w") as log:
+        stats = fuzz(args.seconds, args.timeout, seeds, findings, log)
 
     # AFL++ stops at once, having fuzzed nothing, on some faults of its own setup; its own figures say
     # how long it fuzzed.
@@ -155,6 +164,31 @@ def main():
         print(f"fuzz: AFL++ fuzzed for {stats['run_time']} s (fuzzer_stats), not the {args.seconds} s asked")
         return 1
     queue, crashes, hangs = (kept(findings, d) for d in ("queue", "crashes", "hangs"))
+    # It started from the example and every input of both tables up to MAX_SEED bytes: those are the seeds
+    # written, and AFL++ names each input it started from "orig:<its seed's name>" in its queue (whose
+    # contents it may trim). And it had every entry of the dictionary (its log: "Loaded a total of N extras").
+    written = {}
+    for name in os.listdir(seeds):
+        with open(os.path.join(seeds, name), "rb") as f:
+            written[f.read()] = name
+    with open(os.path.join(ROOT, "examples", "sample.txt"), "rb") as f:
+        wanted = {f.read()} | {row[1].encode("latin-1") for row in cases.ANSWERS + cases.MALFORMED}
+    unwritten = sorted(seed for seed in wanted if 0 < len(seed) <= MAX_SEED and seed not in written)
+    started_from = {os.path.basename(path).split(",orig:", 1)[1] for path in queue if ",orig:" in path}
+    if unwritten or started_from != set(written.values()):
+        print(
+            f"fuzz: AFL++ started from {len(started_from)} of the {len(written)} seeds written, and "
+            f"{len(unwritten)} of the example's and the tables' inputs were not among them"
+            + (f", such as {unwritten[0][:100]!r}" if unwritten else "")
+        )
+        return 1
+    with open(DICTIONARY) as f:
+        entries = sum(1 for line in f if line.strip() and not line.lstrip().startswith("#"))
+    with open(log_path, errors="replace") as f:
+        loaded = re.findall(r"Loaded a total of (\d+) extras", f.read())
+    if loaded != [str(entries)]:
+        print(f"fuzz: AFL++ loaded {loaded or 'no'} dictionary entries ({log_path}), not the {entries} of {DICTIONARY}")
+        return 1
     # Every input that AFL++ says it kept is judged, or the campaign has not looked at what it found.
     found = sum(int(stats[key]) for key in ("corpus_count", "saved_crashes", "saved_hangs"))
     judged, differences, unjudged = replay(queue + crashes + hangs)
