@@ -156,12 +156,21 @@ def output(cmd, path):
         return subprocess.run(cmd, stdin=f, capture_output=True, check=True).stdout
 
 
+def disagreeing(names, path, peers=PEERS):
+    """The peers among `names` that answer otherwise than the reference, and the reference's answers."""
+    want = output(peers["reference"][0], path)
+    return [n for n in names if n not in ("reference", "read floor") and output(peers[n][0], path) != want], want
+
+
 def check_agreement(names, path):
-    """Every peer that answers must give the reference's answers; returns them."""
-    want = output(PEERS["reference"][0], path)
-    for name in names:
-        if name not in ("reference", "read floor") and output(PEERS[name][0], path) != want:
-            sys.exit(f"bench: {name} disagrees with the reference on {path}")
+    """Every peer that answers must give the reference's answers; returns them. The control: a stand-in that
+    answers 42 to everything is found to disagree, so that agreement could have been found wanting."""
+    control = {**PEERS, "control": ([sys.executable, "-c", "import sys; sys.stdin.read(); print(42)"], "")}
+    if disagreeing(["control"], path, control)[0] != ["control"]:
+        sys.exit(f"bench: the agreement check passes a stand-in that answers 42 on {path}")
+    wrong, want = disagreeing(names, path)
+    if wrong:
+        sys.exit(f"bench: {', '.join(wrong)} disagrees with the reference on {path}")
     return want
 
 
