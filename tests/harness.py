@@ -7,6 +7,7 @@ import selectors
 import shlex
 import signal
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -46,6 +47,10 @@ KIND = "windows" if WINDOWS else "qemu" if EMULATED_BY_QEMU else "sanitized" if 
 # quietly stop a test from guarding anything.
 STRICT_SKIPS = os.environ.get("MIN_REMOVALS_STRICT_SKIPS") == "1"
 _expected_skips = set()
+# Said once a suite, on standard error, where CI looks for it in each suite's output: whatever environment
+# the suite was started with, strict skips are in force in it.
+if STRICT_SKIPS:
+    print("harness: strict skips in force", file=sys.stderr)
 
 # On a native build, where glibc has its debugging malloc (2.34 and later), every
 # run checks its heap: a write past the end of a block aborts the run when the

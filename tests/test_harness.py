@@ -1,12 +1,14 @@
 """The harness itself: its comparison rejects what differs from the expected
-run in any one respect, and it stops a program that does not end within the
-bound; and on a sanitized build, that the sanitizers stop a known memory
-error. These start no min-removals: they hold the oracle of every other suite."""
+run in any one respect; it stops a program that does not end within the
+bound; under strict skips only a declared skip is a skip; and on a sanitized
+build, the sanitizers stop a known memory error. These start no
+min-removals: they hold the oracle of every other suite."""
 
 import os
 import platform
 import time
 import unittest
+from unittest import mock
 
 from harness import KIND, NEWLINE, ProgramTest, Result, run, skip_if
 
@@ -40,6 +42,27 @@ class AssertRun(ProgramTest):
             with self.subTest(what):
                 with self.assertRaises(self.failureException):
                     self.assertRun(result, answers, diagnostic)
+
+
+class StrictSkips(ProgramTest):
+    def test_under_strict_skips_only_a_declared_skip_is_a_skip(self):
+        # Two tests skipped on this kind of build, one declared expected here and one declared nowhere,
+        # run with strict skips in force: the first is a skip, the second a failure.
+        class Skipped(ProgramTest):
+            @skip_if(True, "the declared skip", expected_on=(KIND,))
+            def test_declared(self):
+                pass
+
+            @skip_if(True, "the undeclared skip")
+            def test_undeclared(self):
+                pass
+
+        result = unittest.TestResult()
+        with mock.patch("harness.STRICT_SKIPS", True):
+            unittest.defaultTestLoader.loadTestsFromTestCase(Skipped).run(result)
+        skipped = [test.id().rsplit(".", 1)[1] for test, _ in result.skipped]
+        failed = [test.id().rsplit(".", 1)[1] for test, _ in result.failures]
+        self.assertEqual((skipped, failed), (["test_declared"], ["test_undeclared"]))
 
 
 class HeapCheck(ProgramTest):
