@@ -133,7 +133,13 @@ def build():
 
 
 def check_peers(built):
-    """Every compiled peer is timed as the file its target built, and no two peers are one program."""
+    """Every compiled peer (every peer run from the build) is timed as the file its target built, and no two
+    peers are one program."""
+    compiled = {name for name, (argv, _) in PEERS.items() if argv[0].startswith(BUILD + os.sep)}
+    if compiled != set(TARGETS):
+        sys.exit(
+            f"bench: the peers run from {BUILD} are {sorted(compiled)}; their targets are named for {sorted(TARGETS)}"
+        )
     for name, target in TARGETS.items():
         program = PEERS[name][0][0]
         if not any(os.path.exists(a) and os.path.samefile(program, a) for a in built.get(target, [])):
@@ -156,19 +162,20 @@ def output(cmd, path):
         return subprocess.run(cmd, stdin=f, capture_output=True, check=True).stdout
 
 
-def disagreeing(names, path, peers=PEERS):
-    """The peers among `names` that answer otherwise than the reference, and the reference's answers."""
-    want = output(peers["reference"][0], path)
-    return [n for n in names if n not in ("reference", "read floor") and output(peers[n][0], path) != want], want
+def disagreeing(names, path, want, peers=PEERS):
+    """The peers among `names` that answer otherwise than `want`, the reference's answers."""
+    return [n for n in names if n not in ("reference", "read floor") and output(peers[n][0], path) != want]
 
 
 def check_agreement(names, path):
-    """Every peer that answers must give the reference's answers; returns them. The control: a stand-in that
-    answers 42 to everything is found to disagree, so that agreement could have been found wanting."""
-    control = {**PEERS, "control": ([sys.executable, "-c", "import sys; sys.stdin.read(); print(42)"], "")}
-    if disagreeing(["control"], path, control)[0] != ["control"]:
-        sys.exit(f"bench: the agreement check passes a stand-in that answers 42 on {path}")
-    wrong, want = disagreeing(names, path)
+    """Every peer that answers must give the reference's answers; returns them. The control: with a
+    stand-in that answers 42 to everything in this program's place, the check finds the program
+    disagreeing, so that agreement could have been found wanting."""
+    want = output(PEERS["reference"][0], path)
+    stand_in = {**PEERS, "min-removals": ([sys.executable, "-c", "import sys; sys.stdin.read(); print(42)"], "")}
+    if "min-removals" not in disagreeing(names, path, want, stand_in):
+        sys.exit(f"bench: the agreement check passes a stand-in for min-removals that answers 42 on {path}")
+    wrong = disagreeing(names, path, want)
     if wrong:
         sys.exit(f"bench: {', '.join(wrong)} disagrees with the reference on {path}")
     return want

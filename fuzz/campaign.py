@@ -209,10 +209,17 @@ def main():
         print(f"fuzz: AFL++ reports {found} inputs kept (fuzzer_stats), and {judged} were judged")
     # The controls: stand-ins that differ from the model on every input in one respect each fail the
     # campaign, so that a verdict of no differences could have been another. One ends with status 3,
-    # which the model gives no input; one is the program with a line added to its standard error.
+    # which the model gives no input; the others are the program with a line added to its standard
+    # output, or to its standard error.
     sample = queue[:3]
     stand_ins = {
         "a stand-in ending with status 3": ("sh", "-c", "exit 3"),
+        "the program with a line added to its standard output": (
+            "sh",
+            "-c",
+            '"$0"; status=$?; echo 0; exit $status',
+            PROGRAM,
+        ),
         "the program with a line added to its standard error": (
             "sh",
             "-c",
