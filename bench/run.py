@@ -173,7 +173,7 @@ def check_agreement(names, path):
     disagreeing, so that agreement could have been found wanting."""
     want = output(PEERS["reference"][0], path)
     stand_in = {**PEERS, "min-removals": ([sys.executable, "-c", "import sys; sys.stdin.read(); print(42)"], "")}
-    if "min-removals" not in disagreeing(names, path, want, stand_in):
+    if disagreeing(["min-removals"], path, want, stand_in) != ["min-removals"]:
         sys.exit(f"bench: the agreement check passes a stand-in for min-removals that answers 42 on {path}")
     wrong = disagreeing(names, path, want)
     if wrong:

@@ -165,7 +165,8 @@ def main():
         return 1
     queue, crashes, hangs = (kept(findings, d) for d in ("queue", "crashes", "hangs"))
     # It started from the example and every input of both tables up to MAX_SEED bytes: those are the seeds
-    # written, and AFL++ names each input it started from "orig:<its seed's name>" in its queue (whose
+    # written (read here from the tables themselves, not through write_seeds, so that a fault there
+    # shows), and AFL++ names each input it started from "orig:<its seed's name>" in its queue (whose
     # contents it may trim). And it had every entry of the dictionary (its log: "Loaded a total of N extras").
     written = {}
     for name in os.listdir(seeds):
