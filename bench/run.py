@@ -162,20 +162,10 @@ def output(cmd, path):
         return subprocess.run(cmd, stdin=f, capture_output=True, check=True).stdout
 
 
-def disagreeing(names, path, want, peers=PEERS):
-    """The peers among `names` that answer otherwise than `want`, the reference's answers."""
-    return [n for n in names if n not in ("reference", "read floor") and output(peers[n][0], path) != want]
-
-
 def check_agreement(names, path):
-    """Every peer that answers must give the reference's answers; returns them. The control: with a
-    stand-in that answers 42 to everything in this program's place, the check finds the program
-    disagreeing, so that agreement could have been found wanting."""
+    """Every peer that answers must give the reference's answers; returns them."""
     want = output(PEERS["reference"][0], path)
-    stand_in = {**PEERS, "min-removals": ([sys.executable, "-c", "import sys; sys.stdin.read(); print(42)"], "")}
-    if disagreeing(["min-removals"], path, want, stand_in) != ["min-removals"]:
-        sys.exit(f"bench: the agreement check passes a stand-in for min-removals that answers 42 on {path}")
-    wrong = disagreeing(names, path, want)
+    wrong = [n for n in names if n not in ("reference", "read floor") and output(PEERS[n][0], path) != want]
     if wrong:
         sys.exit(f"bench: {', '.join(wrong)} disagrees with the reference on {path}")
     return want

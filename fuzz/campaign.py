@@ -1,24 +1,17 @@
-"""Fuzzes min-removals with AFL++ and replays what it finds through the tests'
-model of the program.
+"""Fuzzes min-removals with AFL++, then replays what it kept through the tests' model of the program.
 
     python3 fuzz/campaign.py --seconds 90      # the short campaign CI runs
     python3 fuzz/campaign.py --seconds 3600    # a long one
 
-The program is built as it is (input on standard input) with AddressSanitizer
-and UndefinedBehaviorSanitizer by afl-clang-fast++ (the `fuzz` preset), and
-.ci/check-instrumented reads all three instrumentations in its main. Seeds
-are the bundled example and every input of the tests' tables up to
-MAX_SEED bytes; the dictionary
-is fuzz/min-removals.dict. A crash is any signal or sanitizer report, a hang
-any run past --timeout. Afterwards every input the campaign kept (its queue,
-crashes and hangs) runs through the program again and is compared with the
-model: answers, diagnostic and exit status. The campaign fails unless AFL++
-fuzzed for the time asked (its fuzzer_stats), from every seed and with every
-dictionary entry (its queue and its log), and on any crash, hang or
-difference, on any input the replay cannot judge (the model
-failing on it, say), and unless it judged every input that AFL++'s own
-figures say it kept; it prints its figures first, then names each such
-input. Needs AFL++ (Debian: afl++) and clang."""
+The program is built by afl-clang-fast++ with AddressSanitizer and UndefinedBehaviorSanitizer (the
+`fuzz` preset); its main must carry all three instrumentations. The seeds are the bundled example and
+the tables' inputs up to MAX_SEED bytes; the dictionary is fuzz/min-removals.dict. A crash is any
+signal or sanitizer report, a hang any run past --timeout.
+
+Every input kept (queue, crashes, hangs) runs through the program again and is compared with the model:
+answers, diagnostic and exit status. The campaign fails on any crash, hang or difference, on any input
+it cannot judge, and unless AFL++'s own records show it fuzzed for the time asked, from every seed, with
+every dictionary entry, and that every input it kept was judged. Needs AFL++ (Debian: afl++) and clang."""
 
 import argparse
 import hashlib
@@ -33,6 +26,7 @@ BUILD = os.path.join(ROOT, "build", "fuzz")
 PROGRAM = os.path.join(BUILD, "min-removals")
 sys.path.insert(0, os.path.join(ROOT, "tests"))
 import cases  # noqa: E402
+from builds import uninstrumented  # noqa: E402
 from model import expected_output  # noqa: E402
 
 
@@ -44,7 +38,9 @@ def build():
     subprocess.run(["cmake", "--build", "--preset", "fuzz"], cwd=ROOT, check=True, stdout=subprocess.DEVNULL)
     # What the sanitizers do not see, the campaign cannot find, and AFL++ steers by the coverage its
     # compiler put in: main's code must have all three.
-    subprocess.run([os.path.join(ROOT, ".ci", "check-instrumented"), PROGRAM, "asan", "ubsan", "afl"], check=True)
+    missing = uninstrumented(PROGRAM, ["asan", "ubsan", "afl"])
+    if missing:
+        sys.exit(f"fuzz: main in {PROGRAM} has no {', '.join(missing)} instrumentation")
 
 
 def table_inputs():
@@ -115,7 +111,7 @@ def kept(findings, folder):
     return [os.path.join(path, name) for name in sorted(os.listdir(path)) if name.startswith("id:")]
 
 
-def replay(paths, program=(PROGRAM,)):
+def replay(paths):
     """Runs each input through the program and the model. Returns how many inputs were judged, those whose result
     differs from the model's, with what the program did, and those that could not be judged (the program outlasting
     the replay's bound, the model failing on the input), with why: a fault of the oracle is named with its input, not
@@ -125,7 +121,7 @@ def replay(paths, program=(PROGRAM,)):
         with open(path, "rb") as f:
             data = f.read()
         try:
-            done = subprocess.run(list(program), input=data, capture_output=True, timeout=60)
+            done = subprocess.run([PROGRAM], input=data, capture_output=True, timeout=60)
             want = expected_output(data)
         except Exception as error:  # noqa: BLE001 - whatever it was, it is reported with the input that caused it
             unjudged.append((path, f"{type(error).__name__}: {error}"))
@@ -208,36 +204,6 @@ def main():
         print(f"fuzz: not judged: {path}\n  {why}")
     if judged != found:
         print(f"fuzz: AFL++ reports {found} inputs kept (fuzzer_stats), and {judged} were judged")
-    # The controls: stand-ins that differ from the model on every input in one respect each fail the
-    # campaign, so that a verdict of no differences could have been another. One ends with status 3,
-    # which the model gives no input; the others are the program with a line added to its standard
-    # output, or to its standard error.
-    sample = queue[:3]
-    stand_ins = {
-        "a stand-in ending with status 3": ("sh", "-c", "exit 3"),
-        "the program with a line added to its standard output": (
-            "sh",
-            "-c",
-            '"$0"; status=$?; echo 0; exit $status',
-            PROGRAM,
-        ),
-        "the program with a line added to its standard error": (
-            "sh",
-            "-c",
-            '"$0"; status=$?; echo "min-removals: the control" >&2; exit $status',
-            PROGRAM,
-        ),
-    }
-    for what, stand_in in stand_ins.items():
-        control_judged, control_differences, control_unjudged = replay(sample, program=stand_in)
-        if len(control_differences) != len(sample) or not failed(
-            [], [], control_differences, control_unjudged, control_judged, found=len(sample)
-        ):
-            print(
-                f"fuzz: the control, {what}, did not fail the campaign: "
-                f"{len(control_differences)} differences in {control_judged} inputs judged"
-            )
-            return 1
     if failed(crashes, hangs, differences, unjudged, judged, found):
         print(f"fuzz: FAILED; the inputs are under {findings}")
         return 1

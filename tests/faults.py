@@ -1,0 +1,861 @@
+"""The planted faults: the one way a test or a CI check shows that it can fail.
+
+Each row changes one thing (the program, a test's input, a build setting, a document, CI's script) and
+names the one test or check written to catch it, which must fail on it alone. So a test or check
+narrowed below what it is for (a row of a table shortened, a bound loosened, a platform dropped) fails
+CI, even where another test would still catch the fault.
+
+A change is a text that must occur exactly once in its file and what it becomes; a row whose text is
+gone fails, to be brought up to date. The faults are planted one at a time in a copy of the sources
+(a folder of their own, `.git` included), each build made there as its preset says. A check is:
+
+- a test, by its unittest id and, where it has one, its subtest's label, run alone as CTest runs its
+  suite (its command and environment, read from CTest) in the preset's build, after cpack where the
+  suite checks the packages; or
+- a command run from the copy's top folder, such as one phase of .ci/run.
+
+First every check named here must pass on the copy as it is.
+
+Usage: python3 tests/faults.py [--only TEXT] [--list]   (TEXT: part of a row's description)"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+
+@dataclass(frozen=True)
+class Test:
+    """A test of a suite, run in the build of a preset; `label` names its subtest."""
+
+    id: str
+    label: str | None = None
+    preset: str = "release"
+
+    def __str__(self):
+        return (
+            self.id
+            + (f" [{self.label}]" if self.label else "")
+            + (f" ({self.preset})" if self.preset != "release" else "")
+        )
+
+
+@dataclass(frozen=True)
+class Command:
+    """A command run from the copy's top folder, which must fail."""
+
+    argv: tuple[str, ...]
+
+    def __str__(self):
+        return " ".join(self.argv)
+
+
+@dataclass(frozen=True)
+class Row:
+    what: str
+    changes: tuple[tuple[str, str, str], ...]  # (path, text, what it becomes)
+    check: Test | Command
+
+
+def row(what, path, text, becomes, check):
+    return Row(what, ((path, text, becomes),), check)
+
+
+MAIN, CI = "src/main.cpp", ".ci/run"
+FUZZ = ("python3", "fuzz/campaign.py", "--seconds", "20")
+ROWS_TEST, MALFORMED_TEST = "test_answers.WellFormed.test_table", "test_malformed.Malformed.test_table"
+
+ROWS = [
+    # The program.
+    row(
+        "a number cut after 4096 digits",
+        MAIN,
+        "} while (is_digit(c));",
+        "} while (is_digit(c) && token_length < 4096);",
+        Test(ROWS_TEST, "a value behind thousands of leading zeros"),
+    ),
+    row(
+        "0x08 taken as whitespace",
+        MAIN,
+        "(c >= '\\t' && c <= '\\r')",
+        "(c >= '\\b' && c <= '\\r')",
+        Test("test_differential.Differential.test_every_byte_beside_a_number"),
+    ),
+    row(
+        "a tally keyed by 16 bits",
+        MAIN,
+        "map<std::int32_t, std::int32_t>",
+        "map<std::int16_t, std::int32_t>",
+        Test(ROWS_TEST, "values equal modulo 2^8 or 2^16 are distinct"),
+    ),
+    row(
+        "a 16-bit case number",
+        MAIN,
+        "std::int32_t case_number = 0;",
+        "std::int16_t case_number = 0;",
+        Test(MALFORMED_TEST, "a fault in test case 65,537"),
+    ),
+    row(
+        "a line number's buffer too short",
+        MAIN,
+        "char at_line[32]",
+        "char at_line[11]",
+        Test(MALFORMED_TEST, "a fault on line 100,001"),
+    ),
+    row(
+        "a place's buffer too short",
+        MAIN,
+        "char place[64]",
+        "char place[28]",
+        Test(MALFORMED_TEST, "a fault in test case 65,537"),
+    ),
+    row(
+        # A value written past its chunk: glibc's debugging malloc, which the harness loads, stops the run.
+        "a value chunk one value short",
+        MAIN,
+        "static_cast<std::size_t>(value_count - value_number) + 1)",
+        "static_cast<std::size_t>(value_count - value_number))",
+        Test(ROWS_TEST),
+    ),
+    row(
+        "an answer not flushed",
+        MAIN,
+        "<< '\\n' << std::flush;",
+        "<< '\\n';",
+        Test("test_streaming.Streaming.test_conversations", "each answer arrives before the next test case is sent"),
+    ),
+    # CI's own checks: a phase of .ci/run, run alone in the copy.
+    row(
+        "a phase's failure behind ||",
+        CI,
+        "fuzz() { python3 fuzz/campaign.py --seconds 90; }",
+        'fuzz() { python3 fuzz/campaign.py --seconds 90 || echo "the campaign failed"; }',
+        Command(("bash", CI, "lint")),
+    ),
+    row("a phase called in an if", CI, '  "$phase"\n', '  if "$phase"; then :; fi\n', Command(("bash", CI, "lint"))),
+    row(
+        "the lint of set -e's suppression disabled",
+        CI,
+        "builds() {",
+        "# shellcheck disable=SC2310\nbuilds() {",
+        Command(("bash", CI, "lint")),
+    ),
+    row(
+        "Python as black would not lay it out",
+        "tests/verdicts.py",
+        "found = {}",
+        "found = { }",
+        Command(("bash", CI, "lint")),
+    ),
+    row("C++ as clang-format would not lay it out", MAIN, "int main()", "int  main()", Command(("bash", CI, "lint"))),
+    row(
+        "a warning in the program",
+        MAIN,
+        "std::int32_t value = 0;",
+        "std::int32_t value = 0;\n                int unused = 0;",
+        Command(("cmake", "--workflow", "--preset", "ci")),
+    ),
+    row(
+        "strict skips never in force",
+        "tests/harness.py",
+        'os.environ.get("MIN_REMOVALS_STRICT_SKIPS") == "1"',
+        'os.environ.get("MIN_REMOVALS_STRICT_SKIPS") == "true"',
+        Command(("env", "CI_ONLY=ci", "bash", CI, "builds")),
+    ),
+    Row(
+        "a failing suite passed by CTest as skipped",
+        (
+            ("tests/CMakeLists.txt", "TIMEOUT 300", "TIMEOUT 300 SKIP_RETURN_CODE 1"),
+            ("tests/cases.py", '("one value", "1\\n1\\n42\\n", [0]),', '("one value", "1\\n1\\n42\\n", [1]),'),
+        ),
+        Command(("env", "CI_ONLY=ci", "bash", CI, "builds")),
+    ),
+    row(
+        "a suite moved where no build but release runs it",
+        "tests/CMakeLists.txt",
+        "set(labels huge=expensive",
+        "set(labels resources=expensive huge=expensive",
+        Command(("env", "CI_ONLY=ci", "bash", CI, "builds")),
+    ),
+    row(
+        "arm64's packages never checked",
+        CI,
+        '"arm64 arm64-shipped : huge docs zip"',
+        '"arm64 : huge docs zip"',
+        Command(("env", "CI_ONLY=arm64", "bash", CI, "builds")),
+    ),
+    row(
+        "a test run that finds no tests passes",
+        "CMakePresets.json",
+        '"execution": {"noTestsAction": "error", "jobs": 2},',
+        '"execution": {"jobs": 2},',
+        Command(("bash", CI, "no_python")),
+    ),
+    row(
+        "the compressed manual stamped with the time of the build",
+        "cmake/UnixDocs.cmake",
+        '-9nf "${copy}"',
+        '-9f "${copy}"',
+        Command(("env", "CI_ONLY=release", "bash", CI, "reproducible")),
+    ),
+    row(
+        "the benchmark timing a program that answers wrong",
+        MAIN,
+        "std::cout << value_count - top << '\\n'",
+        "std::cout << value_count - top + 1 << '\\n'",
+        Command(("bash", CI, "bench")),
+    ),
+    row(
+        "a fault seen only in the exit status",
+        MAIN,
+        "problem, quoted);\n        return 1;",
+        "problem, quoted);\n        return 2;",
+        Command(FUZZ),
+    ),
+    row(
+        "a fault seen only on standard output",
+        MAIN,
+        "<< '\\n' << std::flush;",
+        '<< " \\n" << std::flush;',
+        Command(FUZZ),
+    ),
+    row(
+        "a fault seen only on standard error",
+        MAIN,
+        '"not a decimal integer"',
+        '"not a decimal number"',
+        Command(FUZZ),
+    ),
+    row(
+        "the fuzzed program's undefined behaviour reported and let run on",
+        "CMakePresets.json",
+        "-fsanitize=address,undefined -fno-sanitize-recover=all",
+        "-fsanitize=address,undefined",
+        Command(FUZZ),
+    ),
+    # The build is what its preset says.
+    row(
+        "warnings not errors in a strict build",
+        "CMakePresets.json",
+        '"CMAKE_COMPILE_WARNING_AS_ERROR": "ON"',
+        '"CMAKE_COMPILE_WARNING_AS_ERROR": "OFF"',
+        Test("test_build.Build.test_compiled_as_its_preset_says", preset="ci"),
+    ),
+    row(
+        "the sanitizers linked in but not compiled in",
+        "CMakePresets.json",
+        '"CMAKE_CXX_FLAGS": "-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"',
+        '"CMAKE_CXX_FLAGS": "-fno-omit-frame-pointer"',
+        Test("test_build.Build.test_the_sanitizers_checks_are_in_main", preset="sanitize"),
+    ),
+    # The documents.
+    row(
+        "a README example's answer changed",
+        "README.md",
+        "$ build/release/min-removals < examples/sample.txt\n2\n1\n3\n0\n",
+        "$ build/release/min-removals < examples/sample.txt\n2\n1\n2\n0\n",
+        Test("test_docs.Examples.test_readme", "build/release/min-removals < examples/sample.txt"),
+    ),
+    row(
+        "a DIAGNOSTICS example's message changed",
+        "doc/min-removals.1",
+        "not a decimal integer: '-'\n",
+        "not a decimal integer: '5-'\n",
+        Test("test_docs.Examples.test_manual", "printf '1 2 5- 5\\n' | min-removals"),
+    ),
+    Row(
+        # The prose alone cannot disagree with a test; its example, made to agree with it, shows the cut.
+        "the manual's cut of a shown token said to be at 64 bytes",
+        (
+            ("doc/min-removals.1", "a token longer than 32 bytes", "a token longer than 64 bytes"),
+            (
+                "doc/min-removals.1",
+                "'abcdefghijklmnopqrstuvwxyzABCDEF'...",
+                "'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN'",
+            ),
+        ),
+        Test(
+            "test_docs.Examples.test_manual",
+            "printf '1 1 %s\\n' abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN | min-removals",
+        ),
+    ),
+    row(
+        "a DIAGNOSTICS message without an example",
+        "doc/min-removals.1",
+        ".Bd -literal\n$ min-removals < /\nmin-removals: read error: Is a directory\n.Ed\n",
+        "",
+        Test("test_docs.Manual.test_every_message_has_an_example", "min-removals: read error: reason"),
+    ),
+    row(
+        "a lint warning in the manual",
+        "doc/min-removals.1",
+        ".Xr rsync 1\n",
+        ".Xr rsync\n",
+        Test("test_docs.Manual.test_lints_clean"),
+    ),
+    row(
+        "the README's recipe without --keep-order",
+        "README.md",
+        "parallel --keep-order min-removals",
+        "parallel min-removals",
+        Test("test_docs.ParallelRecipes.test_readme_recipe"),
+    ),
+    row(
+        "the manual's recipe on one machine giving the file as an argument",
+        "doc/min-removals.1",
+        "$ parallel min-removals '<' {} '>'",
+        "$ parallel min-removals {} '>'",
+        Test("test_docs.ParallelRecipes.test_manual_recipe_on_one_machine"),
+    ),
+    row(
+        "the manual's recipe across machines returning answers but sending no batch file",
+        "doc/min-removals.1",
+        "--trc {.}.answers --joblog",
+        "--return {.}.answers --joblog",
+        Test("test_docs.ParallelRecipes.test_manual_recipe_across_machines"),
+    ),
+    # The program's suites.
+    row(
+        "a byte after the last number taken from a file",
+        MAIN,
+        "c = looked ? input.snextc() : input.sgetc();",
+        "c = input.sbumpc();",
+        Test("test_answers.WellFormed.test_a_file_is_left_just_after_the_last_test_case", "glued"),
+    ),
+    row(
+        "the last value read as if more followed",
+        MAIN,
+        "? read_number(value, true)",
+        "? read_number(value, false)",
+        Test("test_answers.WellFormed.test_a_file_is_left_just_after_the_last_test_case", "after whitespace"),
+    ),
+    row(
+        "the last value count read as if values followed",
+        MAIN,
+        "read_count(value_count, last_case)",
+        "read_count(value_count, false)",
+        Test(
+            "test_answers.WellFormed.test_a_file_is_left_just_after_the_last_test_case", "after a last value count of 0"
+        ),
+    ),
+    row(
+        "the test count read as if test cases followed",
+        MAIN,
+        "read_count(test_count, true)",
+        "read_count(test_count, false)",
+        Test("test_answers.WellFormed.test_a_file_is_left_just_after_the_last_test_case", "after a test count of 0"),
+    ),
+    row(
+        "arguments read: any is refused",
+        MAIN,
+        "int main()\n{\n",
+        "int main(int argc, char**)\n{\n    if (argc > 1) {\n        return 2;\n    }\n",
+        Test("test_answers.WellFormed.test_arguments_are_ignored"),
+    ),
+    row(
+        "a tally kept to its arena's block on the stack",
+        MAIN,
+        "tally_arena(tally_block.data(), tally_block.size());",
+        "tally_arena(tally_block.data(), tally_block.size(), std::pmr::null_memory_resource());",
+        Test("test_answers.WellFormed.test_large_test_case"),
+    ),
+    row(
+        "a count wrapping at 16 bits",
+        MAIN,
+        "++tally[value];",
+        "tally[value] = static_cast<std::uint16_t>(tally[value] + 1);",
+        Test("test_answers.WellFormed.test_a_value_occurring_more_than_65536_times"),
+    ),
+    row(
+        "a test case cut after 2^24 values",
+        MAIN,
+        "while (value_number < value_count) {",
+        "while (value_number < value_count && value_number < (1 << 24)) {",
+        Test("test_answers.WellFormed.test_a_test_case_of_more_than_2_pow_24_values"),
+    ),
+    row(
+        "the test count capped at 10,000",
+        MAIN,
+        "while (test_count-- != 0) {",
+        "while (test_count-- != 0 && case_number < 10'000) {",
+        Test("test_answers.WellFormed.test_many_test_cases"),
+    ),
+    row(
+        "the model's range one short at its bottom",
+        "tests/model.py",
+        "if not -(2**31) <= value < 2**31:",
+        "if not -(2**31) < value < 2**31:",
+        Test(
+            "test_differential.Differential.test_the_model_gives_what_the_tables_say",
+            "the 32-bit limits are ordinary, separate keys",
+        ),
+    ),
+    row(
+        "2147483647 out of range",
+        MAIN,
+        "(minus ? beyond : beyond - 1)",
+        "(minus ? beyond : beyond - 2)",
+        Test("test_differential.Differential.test_well_formed_batches"),
+    ),
+    row(
+        "a CR counted as a line break",
+        MAIN,
+        "if (c == '\\n') {",
+        "if (c == '\\n' || c == '\\r') {",
+        Test("test_differential.Differential.test_damaged_batches"),
+    ),
+    row(
+        "-2147483648 out of range",
+        MAIN,
+        "(minus ? beyond : beyond - 1)",
+        "(minus ? beyond - 1 : beyond - 1)",
+        Test("test_differential.Differential.test_as_the_reference_reads_it"),
+    ),
+    row(
+        "a read error's reason not kept",
+        MAIN,
+        "read_errno = errno;",
+        "read_errno = 0;",
+        Test("test_io_errors.ReadErrors.test_unreadable_input", "a directory"),
+    ),
+    row(
+        "a read error before a token taken for the end of the input",
+        MAIN,
+        "return read_has_failed() ? read_failed : end_of_input;",
+        "return end_of_input;",
+        Test("test_io_errors.ReadErrors.test_unreadable_input", "a closed standard input"),
+    ),
+    row(
+        "a read that would block taken for the end of the input",
+        MAIN,
+        "if (std::ferror(stdin) == 0) {",
+        "if (std::ferror(stdin) == 0 || errno == EAGAIN) {",
+        Test("test_io_errors.ReadErrors.test_token_split_by_a_pause_on_a_non_blocking_pipe", "inside the number"),
+    ),
+    row(
+        "a read error after a sign taken for the end of the token",
+        MAIN,
+        "return c == eof && read_has_failed() ? read_failed : not_decimal;",
+        "return not_decimal;",
+        Test("test_io_errors.ReadErrors.test_token_split_by_a_pause_on_a_non_blocking_pipe", "after a sign"),
+    ),
+    row(
+        "a read error inside a number taken for its end",
+        MAIN,
+        "if (c == eof && read_has_failed()) {",
+        "if (false) {",
+        Test("test_io_errors.ReadErrors.test_io_error_inside_a_token"),
+    ),
+    row(
+        "a write not checked",
+        MAIN,
+        "if (!std::cout) {",
+        "if (false) {",
+        Test("test_io_errors.WriteErrors.test_unwritable_output", "full disk"),
+    ),
+    row(
+        "a write error's reason not kept",
+        MAIN,
+        'report_io_error("write error", errno)',
+        'report_io_error("write error", 0)',
+        Test("test_io_errors.WriteErrors.test_unwritable_output", "a reader gone, SIGPIPE ignored"),
+    ),
+    Row(
+        "SIGPIPE ignored by the program",
+        (
+            (MAIN, "#include <cerrno>\n", "#include <cerrno>\n#include <csignal>\n"),
+            (MAIN, "    constexpr int eof =", "    std::signal(SIGPIPE, SIG_IGN);\n    constexpr int eof ="),
+        ),
+        Test("test_io_errors.WriteErrors.test_a_reader_gone_ends_it_on_sigpipe"),
+    ),
+    row(
+        "running out of memory not caught",
+        MAIN,
+        "catch (const std::bad_alloc&)",
+        "catch (const std::length_error&)",
+        Test("test_resources.Resources.test_out_of_memory_ends_cleanly", "in the tally"),
+    ),
+    row(
+        "a value chunk's allocation unchecked",
+        MAIN,
+        "std::make_unique_for_overwrite<std::int32_t[]>(size)",
+        "std::unique_ptr<std::int32_t[]>(new (std::nothrow) std::int32_t[size])",
+        Test("test_resources.Resources.test_out_of_memory_ends_cleanly", "in the values"),
+    ),
+    row(
+        "a chunk sized by the claimed count",
+        MAIN,
+        "const std::size_t size = std::min(",
+        "const std::size_t size = std::max(",
+        Test("test_resources.Resources.test_claimed_count_sets_no_address_space_aside"),
+    ),
+    row(
+        "a tally arena reserving 1 GiB",
+        MAIN,
+        "tally_arena(tally_block.data(), tally_block.size());",
+        "tally_arena(std::size_t{1} << 30);",
+        Test("test_resources.Resources.test_needs_at_most_twice_the_address_space_of_the_reference"),
+    ),
+    Row(
+        # A claimed count of 2,000,000,000 fills a chunk of 128 MiB before a second value arrives.
+        "a chunk of 2^25 values, zero-filled",
+        (
+            (MAIN, "chunk_values = 16 * 1024;", "chunk_values = 32 * 1024 * 1024;"),
+            (MAIN, "std::make_unique_for_overwrite<std::int32_t[]>", "std::make_unique<std::int32_t[]>"),
+        ),
+        Test("test_resources.Resources.test_claimed_count_costs_nothing_until_values_arrive"),
+    ),
+    row(
+        "a 32-bit line number",
+        MAIN,
+        "std::int64_t line = 1;",
+        "std::int32_t line = 1;",
+        Test("test_huge.Huge.test_a_fault_on_line_2_pow_31"),
+    ),
+    row(
+        "assertRun wanting no line end after the last answer",
+        "tests/harness.py",
+        '"".join(a + NEWLINE for a in want)',
+        "NEWLINE.join(want)",
+        Test("test_harness.AssertRun.test_the_expected_run_passes"),
+    ),
+    row(
+        "assertRun no longer comparing stderr",
+        "tests/harness.py",
+        'self.assertEqual(result.stderr, diagnostic + NEWLINE if diagnostic else "", result)',
+        "pass",
+        Test("test_harness.AssertRun.test_a_run_differing_in_one_respect_fails", "another message"),
+    ),
+    row(
+        "assertRun no longer comparing the status",
+        "tests/harness.py",
+        "self.assertEqual(result.status, 1 if diagnostic else 0, result)",
+        "pass",
+        Test("test_harness.AssertRun.test_a_run_differing_in_one_respect_fails", "a status of 2"),
+    ),
+    row(
+        "strict skips not applied",
+        "tests/harness.py",
+        "if reason in _expected_skips:",
+        "if reason:",
+        Test("test_harness.StrictSkips.test_under_strict_skips_only_a_declared_skip_is_a_skip"),
+    ),
+    row(
+        "the heap check not loaded",
+        "tests/harness.py",
+        'popen["env"] = {**popen.get("env", os.environ), **HEAP_CHECK}',
+        'popen["env"] = popen.get("env", os.environ)',
+        Test("test_harness.HeapCheck.test_a_native_run_has_its_heap_checked"),
+    ),
+    row(
+        # Kept at link time, lost at compile time: the runtime is there, the checks are not.
+        "AddressSanitizer's instrumentation lost at compile time",
+        "CMakeLists.txt",
+        "add_compile_options(-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow)",
+        "add_compile_options(-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -fno-sanitize=address)",
+        Test("test_harness.SanitizerControl.test_a_byte_written_past_a_heap_buffer_stops_the_run", preset="sanitize"),
+    ),
+    row(
+        "a hung run stopped only after 12 seconds",
+        "tests/harness.py",
+        "BOUND = 5\n",
+        "BOUND = 12\n",
+        Test("test_harness.Bound.test_a_program_that_does_not_end_is_stopped_within_the_bound"),
+    ),
+    # The packages.
+    row(
+        "the .comment section left in the .deb's program",
+        "src/CMakeLists.txt",
+        "install_without_comment(program)\n",
+        "",
+        Test("test_package.Package.test_lintian_finds_nothing"),
+    ),
+    row(
+        "the copyright's licence paragraph cut at its first blank line",
+        "cmake/UnixDocs.cmake",
+        'string(REPLACE "\\n\\n" "\\n.\\n" text',
+        'string(REPLACE "\\n\\n" "\\n\\n" text',
+        Test("test_package.Package.test_the_copyright_is_dep5_with_the_licence_text"),
+    ),
+    row(
+        "the installed program written as raw bytes, not an ELF file",
+        "src/CMakeLists.txt",
+        '--remove-section=.comment "$ENV{DESTDIR}',
+        '--remove-section=.comment -O binary "$ENV{DESTDIR}',
+        Test("test_package.Package.test_the_debs_program_answers_the_example_as_the_built_one_does"),
+    ),
+    row(
+        "the tarball without the documents",
+        "cmake/PackageConfig.cmake",
+        "set(CPACK_COMPONENTS_ALL ${CPACK_MIN_REMOVALS_TARBALL_PROGRAM} docs)",
+        "set(CPACK_COMPONENTS_ALL ${CPACK_MIN_REMOVALS_TARBALL_PROGRAM})",
+        Test("test_package.Package.test_the_tarball_holds_the_debs_files"),
+    ),
+    row(
+        "the packages' programs not stripped",
+        "cmake/Packaging.cmake",
+        "set(CPACK_STRIP_FILES ON)",
+        "set(CPACK_STRIP_FILES OFF)",
+        Test("test_package.Package.test_each_program_is_the_built_one_stripped", "the .deb's program"),
+    ),
+    row(
+        "-z now dropped",
+        "cmake/Hardening.cmake",
+        "add_link_options(LINKER:-z,relro LINKER:-z,now)",
+        "add_link_options(LINKER:-z,relro)",
+        Test("test_package.Package.test_each_program_is_a_pie_with_full_relro", "the .deb's program"),
+    ),
+    row(
+        "-z now dropped (arm64)",
+        "cmake/Hardening.cmake",
+        "add_link_options(LINKER:-z,relro LINKER:-z,now)",
+        "add_link_options(LINKER:-z,relro)",
+        Test("test_package.Package.test_each_program_is_a_pie_with_full_relro", "the tarball's program", preset="arm64"),
+    ),
+    row(
+        "-static-pie dropped",
+        "src/CMakeLists.txt",
+        "target_link_libraries(min-removals-static PRIVATE ${static_link})",
+        "",
+        Test("test_package.Package.test_the_debs_program_is_linked_dynamically_the_tarballs_statically", "the tarball's program"),
+    ),
+    row(
+        "-static-pie dropped (arm64)",
+        "src/CMakeLists.txt",
+        "target_link_libraries(min-removals-static PRIVATE ${static_link})",
+        "",
+        Test(
+            "test_package.Package.test_the_debs_program_is_linked_dynamically_the_tarballs_statically",
+            "the tarball's program",
+            preset="arm64",
+        ),
+    ),
+    row(
+        "-fstack-protector-strong dropped",
+        "cmake/Hardening.cmake",
+        " -fstack-protector-strong ",
+        " ",
+        Test("test_package.Package.test_main_keeps_a_stack_canary", "the .deb's program"),
+    ),
+    row(
+        "-fstack-protector-strong dropped (arm64)",
+        "cmake/Hardening.cmake",
+        " -fstack-protector-strong ",
+        " ",
+        Test("test_package.Package.test_main_keeps_a_stack_canary", "the tarball's program", preset="arm64"),
+    ),
+    row(
+        "-fstack-clash-protection dropped",
+        "cmake/Hardening.cmake",
+        " -fstack-clash-protection)",
+        ")",
+        Test("test_package.Package.test_main_probes_its_frame_page_by_page", "the tarball's program"),
+    ),
+    row(
+        "-D_FORTIFY_SOURCE=2 dropped",
+        "cmake/Hardening.cmake",
+        "-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2 ",
+        "-U_FORTIFY_SOURCE ",
+        Test("test_package.Package.test_main_is_compiled_with_fortify_source", "the .deb's program"),
+    ),
+    row(
+        "-D_FORTIFY_SOURCE=1 in place of 2 (arm64)",
+        "cmake/Hardening.cmake",
+        "-D_FORTIFY_SOURCE=2 ",
+        "-D_FORTIFY_SOURCE=1 ",
+        Test("test_package.Package.test_main_is_compiled_with_fortify_source", "the tarball's program", preset="arm64"),
+    ),
+    row(
+        "a position-dependent program",
+        "cmake/Hardening.cmake",
+        "set(CMAKE_POSITION_INDEPENDENT_CODE ON)",
+        "set(CMAKE_POSITION_INDEPENDENT_CODE OFF)",
+        Test("test_package.Package.test_hardening_check_passes_the_debs_program"),
+    ),
+    row(
+        "the arm64 .deb named amd64 (arm64)",
+        "cmake/Packaging.cmake",
+        "OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE",
+        "OUTPUT_VARIABLE cross_architecture",
+        Test("test_package.Package.test_the_architecture_is_the_programs", preset="arm64"),
+    ),
+    row(
+        "Depends without versions",
+        "cmake/Packaging.cmake",
+        "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)",
+        'set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")',
+        Test("test_package.Package.test_depends_names_each_needed_library_with_a_least_version", "libc6"),
+    ),
+    row(
+        "Depends without versions (arm64)",
+        "cmake/Packaging.cmake",
+        "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)",
+        'set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")',
+        Test("test_package.Package.test_depends_names_each_needed_library_with_a_least_version", "libc6", preset="arm64"),
+    ),
+    row(
+        "Depends without libstdc++6",
+        "cmake/Packaging.cmake",
+        "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)",
+        'set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0)")',
+        Test("test_package.Package.test_depends_names_each_needed_library_with_a_least_version", "libstdc++.so.6"),
+    ),
+    row(
+        "the README's .deb name wrong",
+        "README.md",
+        "./build/release/min-removals_1.0.0_amd64.deb",
+        "./build/release/min-removals_1.0.0-1_amd64.deb",
+        Test("test_package.Package.test_the_readme_installs_the_deb_cpack_made"),
+    ),
+    row(
+        "-static-pie dropped: the tarball's program needs a loader",
+        "src/CMakeLists.txt",
+        "target_link_libraries(min-removals-static PRIVATE ${static_link})",
+        "",
+        Test("test_as_root.AsRoot.test_the_tarballs_program_runs_alone_in_an_empty_root"),
+    ),
+    row(
+        "-static-pie dropped: the tarball's program needs a loader (arm64)",
+        "src/CMakeLists.txt",
+        "target_link_libraries(min-removals-static PRIVATE ${static_link})",
+        "",
+        Test("test_as_root.AsRoot.test_the_tarballs_program_runs_alone_in_an_empty_root", preset="arm64"),
+    ),
+    row(
+        "sources without .git packaged with the clock's time",
+        "cmake/PackageConfig.cmake",
+        'set(ask dpkg-parsechangelog -l "${source}/doc/changelog" -S Timestamp)',
+        "set(ask date +%s)",
+        Test(
+            "test_as_root.AsRoot.test_packages_made_by_a_user_from_the_sources_belong_to_root_and_the_changelog_date",
+            "the .deb's files",
+        ),
+    ),
+]
+
+
+def run(args, **kw):
+    return subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace", **kw)
+
+
+class Copy:
+    """The sources copied into a folder of their own, with a build per preset made as rows need it."""
+
+    def __init__(self, folder):
+        self.top = os.path.join(folder, "sources")
+        shutil.copytree(ROOT, self.top, symlinks=True, ignore=shutil.ignore_patterns("build"))
+
+    def must(self, args, why):
+        done = run(args, cwd=self.top)
+        if done.returncode != 0:
+            raise RuntimeError(f"{' '.join(args)} failed ({why}):\n{done.stdout[-3000:]}")
+
+    def build(self, preset, packages):
+        """Builds the preset, and packages what it built where asked."""
+        # Configured each time, so that a preset's changed cache variables reach the build.
+        self.must(["cmake", "--preset", preset], "configure")
+        self.must(["cmake", "--build", "--preset", preset], "build")
+        if packages:
+            self.must(["cpack", "--preset", preset], "cpack")
+
+    def suite(self, preset, test_id):
+        """The command, environment, folder and labels with which CTest runs the suite of a test."""
+        suite = test_id.split(".")[0].removeprefix("test_")
+        listed = run(
+            ["ctest", "--test-dir", f"build/{preset}", "-R", f"^{suite}$", "--show-only=json-v1"], cwd=self.top
+        )
+        (test,) = json.loads(listed.stdout)["tests"]
+        properties = {p["name"]: p["value"] for p in test["properties"]}
+        env = dict(os.environ, **dict(v.split("=", 1) for v in properties["ENVIRONMENT"]))
+        return test["command"][:3], env, properties["WORKING_DIRECTORY"], properties.get("LABELS", [])
+
+    def failed(self, check) -> tuple[bool, str]:
+        """Builds what the check needs and runs it; returns whether it failed, and what it said."""
+        if isinstance(check, Command):
+            done = run(list(check.argv), cwd=self.top)
+            return done.returncode != 0, done.stdout
+        self.build(check.preset, packages=False)
+        command, env, cwd, labels = self.suite(check.preset, check.id)
+        if {"package", "root"} & set(labels):
+            self.build(check.preset, packages=True)
+        done = run([*command, "-v", check.id], env=env, cwd=cwd)
+        name = check.id.rsplit(".", 1)[1]
+        where = rf" \[{re.escape(check.label)}\]" if check.label else ""
+        pattern = rf"^(FAIL|ERROR): {name} \({re.escape(check.id)}\){where}"
+        return re.search(pattern, done.stdout, re.M) is not None, done.stdout
+
+
+def plant(copy, changes):
+    """Plants the changes; returns what to write back."""
+    originals = {}
+    for path, text, becomes in changes:
+        full = os.path.join(copy.top, path)
+        if path not in originals:
+            with open(full) as f:
+                originals[path] = f.read()
+        with open(full) as f:
+            content = f.read()
+        if content.count(text) != 1:
+            raise RuntimeError(f"{text!r} occurs {content.count(text)} times in {path}, not once")
+        with open(full, "w") as f:
+            f.write(content.replace(text, becomes))
+    return originals
+
+
+def restore(copy, originals):
+    for path, content in originals.items():
+        with open(os.path.join(copy.top, path), "w") as f:
+            f.write(content)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--only", help="run the rows whose description holds this text")
+    parser.add_argument("--list", action="store_true", help="list the rows and their checks")
+    args = parser.parse_args()
+    rows = [r for r in ROWS if args.only is None or args.only in r.what]
+    if args.list:
+        for r in rows:
+            print(f"{r.what}: {', '.join(p for p, _, _ in r.changes)} -> {r.check}")
+        return 0
+    if not rows:
+        sys.exit(f"faults: no row's description holds {args.only!r}")
+    with tempfile.TemporaryDirectory() as scratch:
+        copy = Copy(scratch)
+        checks = list(dict.fromkeys(r.check for r in rows))
+        for check in checks:
+            failed, said = copy.failed(check)
+            if failed:
+                sys.exit(f"faults: {check} fails on the sources as they are:\n{said[-3000:]}")
+        print(f"faults: the {len(checks)} checks pass on the sources as they are", flush=True)
+        survivors = []
+        for r in rows:
+            started = time.monotonic()
+            originals = plant(copy, r.changes)
+            try:
+                failed, said = copy.failed(r.check)
+            except RuntimeError as error:
+                failed, said = False, str(error)
+            finally:
+                restore(copy, originals)
+            if failed:
+                print(f"faults: {r.what}: {r.check} failed ({time.monotonic() - started:.0f} s)", flush=True)
+            else:
+                survivors.append(r.what)
+                print(f"faults: {r.what}: {r.check} did not fail:\n{said[-2000:]}", file=sys.stderr, flush=True)
+    if survivors:
+        sys.exit(f"faults: {len(survivors)} of {len(rows)} not caught by their checks: {', '.join(survivors)}")
+    print(f"faults: all {len(rows)} caught by the checks written for them")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,56 @@
+"""Every suite ran and passed in a build's test runs, by CTest's word and by its own: read from the JUnit
+files the test presets write (build/<preset>/junit-*.xml). A suite passed when CTest ran it and saw no
+failure, and its own output says that strict skips were in force in it and ends with unittest's verdict
+OK; CTest alone would record a failing suite as passed under a test property such as WILL_FAIL or
+SKIP_RETURN_CODE.
+
+Usage: python3 tests/verdicts.py <build folder> [suite that need not have run there...]"""
+
+import glob
+import os
+import re
+import sys
+import xml.etree.ElementTree as ET
+
+TESTS = os.path.dirname(os.path.abspath(__file__))
+
+
+def verdicts(build: str) -> dict[str, str]:
+    """Each suite that CTest ran in the build, and why it did not pass ('' where it passed)."""
+    found = {}
+    for path in sorted(glob.glob(os.path.join(build, "junit-*.xml"))):
+        for case in ET.parse(path).getroot().iter("testcase"):
+            output = case.findtext("system-out") or ""
+            why = ""
+            if case.get("status") != "run" or case.find("failure") is not None or case.find("skipped") is not None:
+                why = f"CTest's status {case.get('status')!r}"
+            elif "harness: strict skips in force\n" not in output:
+                why = "strict skips were not in force"
+            elif not re.search(r"^Ran [1-9][0-9]* tests? in .*\n\n(OK|OK \(skipped=[0-9]+\))\n\Z", output, re.M):
+                why = "unittest's verdict is not OK"
+            found[case.get("name")] = why
+    return found
+
+
+def main():
+    build, *absent = sys.argv[1:]
+    suites = sorted(re.sub(r"^test_(.*)\.py$", r"\1", os.path.basename(f)) for f in glob.glob(f"{TESTS}/test_*.py"))
+    unknown = set(absent) - set(suites)
+    if unknown:
+        sys.exit(f"verdicts: no such suites: {sorted(unknown)}")
+    found = verdicts(build)
+    failed = False
+    for suite in suites:
+        if suite in absent:
+            continue
+        why = found.get(suite, "it did not run")
+        if why:
+            print(f"verdicts: {build}: {suite} did not pass: {why}", file=sys.stderr)
+            failed = True
+    if failed:
+        sys.exit(1)
+    print(f"verdicts: {build}: every suite ran and passed, but {absent or 'none'}")
+
+
+if __name__ == "__main__":
+    main()
