@@ -1,0 +1,341 @@
+"""The documents: what README.md and the manual page show is what the program does.
+
+An example is a transcript: a command after the prompt "$ ", then the lines it shows, standard output
+and standard error together as a terminal shows them, up to a blank line, the next prompt or a line
+indented less than the prompt. The examples are those of README.md's console blocks and those of the
+manual page, anywhere in it, whose command runs min-removals (at its start, or after a pipe, a
+parenthesis, a semicolon or an ampersand); each is run by bash from the repository's top folder, with
+the folder of the program under test first on PATH, and must show exactly what its document shows.
+Every message heading of the manual's DIAGNOSTICS must be shown by one of them, a placeholder such as
+`reason` standing for any words. The manual page lints clean.
+
+The examples that run GNU parallel, the recipes for many batch files (README.md's "Many batch files",
+and the manual's on one machine and across machines), must give what one run per file gives; the one
+across machines runs with a stand-in for ssh in place of its machines.
+
+The manual is read as its text (cmake/ManualText.cmake), as a reader sees it. The documents show a
+native Unix build, so the suite runs on one only."""
+
+import functools
+import os
+import random
+import re
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+from harness import BOUND, EXE, KIND, ProgramTest, run, skip_if, start, stop
+
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+README = os.path.join(TOP, "README.md")
+PAGE = os.path.join(TOP, "doc", "min-removals.1")
+ENV = dict(os.environ, PATH=os.path.dirname(os.path.abspath(EXE)) + os.pathsep + os.environ["PATH"])
+PROMPT = "$ "
+# A command that runs min-removals: at its start, or after a pipe, a parenthesis, a ; or a &.
+RUNS = re.compile(r"(?:^|[|;&(]\s*)(?:\S*/)?min-removals(?=\s|\)|$)")
+RUNS_PARALLEL = re.compile(r"(?:^|&& )parallel ")
+
+native_only = skip_if(
+    KIND != "native",
+    "the documents show what a native build does on Unix",
+    expected_on=("sanitized", "windows", "qemu"),
+)
+needs_mandoc = skip_if(
+    not (shutil.which("mandoc") and shutil.which("col")),
+    "needs mandoc and col to read the manual page (Debian: mandoc, bsdextrautils)",
+)
+
+
+def shell(command: str, cwd: str, timeout: float, env=ENV, **popen) -> subprocess.CompletedProcess:
+    """Runs command in bash from cwd, as a user types it, with nothing on standard input; `popen` goes to
+    harness.start (stderr=subprocess.STDOUT: both streams in one, as a terminal shows them)."""
+    proc = start(["bash", "-c", command], subprocess.DEVNULL, cwd=cwd, env=env, **popen)
+    try:
+        out, err = proc.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        stop(proc)
+        proc.communicate()
+        raise AssertionError(f"{command!r} did not finish within {timeout} s")
+    return subprocess.CompletedProcess(command, proc.returncode, out.decode("latin-1"), (err or b"").decode("latin-1"))
+
+
+def transcripts(lines: list[str]) -> list[tuple[str, list[str]]]:
+    """(command, the lines it shows) for each line that starts with the prompt after its indent. A command
+    ending in a backslash goes on in the line that follows, as in the shell."""
+    found = []
+    for i, line in enumerate(lines):
+        indent = len(line) - len(line.lstrip(" "))
+        if not line[indent:].startswith(PROMPT):
+            continue
+        command, rest = line[indent + len(PROMPT) :], lines[i + 1 :]
+        while command.endswith("\\") and rest:
+            command, rest = command[:-1].rstrip() + " " + rest[0].strip(), rest[1:]
+        shown = []
+        for following in rest:
+            if not following.strip() or following[:indent].strip() or following[indent:].startswith(PROMPT):
+                break
+            shown.append(following[indent:])
+        found.append((command, shown))
+    return found
+
+
+def readme() -> str:
+    with open(README) as f:
+        return f.read()
+
+
+@functools.cache
+def manual() -> list[str]:
+    """The manual page's text, one rendering for every test. Wide, so that no heading or sentence
+    wraps; the examples are literal displays, which never wrap."""
+    with tempfile.TemporaryDirectory() as tmp:
+        text = os.path.join(tmp, "min-removals.txt")
+        script = os.path.join(TOP, "cmake", "ManualText.cmake")
+        done = subprocess.run(
+            ["cmake", f"-DOUTPUT={text}", "-DWIDTH=1000", "-P", script], capture_output=True, text=True
+        )
+        if done.returncode != 0:
+            raise AssertionError(f"cmake -P {script} failed:\n{done.stdout}{done.stderr}")
+        with open(text) as f:
+            return f.read().splitlines()
+
+
+def readme_examples() -> list[tuple[str, list[str]]]:
+    blocks = re.findall(r"^```console\n(.*?)^```$", readme(), re.S | re.M)
+    return [t for block in blocks for t in transcripts(block.splitlines()) if RUNS.search(t[0])]
+
+
+def manual_examples() -> list[tuple[str, list[str]]]:
+    return [t for t in transcripts(manual()) if RUNS.search(t[0]) and not RUNS_PARALLEL.search(t[0])]
+
+
+def section(lines: list[str], heading: str) -> list[str]:
+    """The lines of a section of the manual's text, up to the next section heading."""
+    first = lines.index(heading) + 1
+    last = next((i for i in range(first, len(lines)) if lines[i][:1].strip()), len(lines))
+    return lines[first:last]
+
+
+def placeholders() -> set[str]:
+    """The placeholders of the DIAGNOSTICS headings: the words marked Ar on their .It lines. The text
+    shows them as plain words, so they are read from the page's source."""
+    with open(PAGE) as f:
+        source = f.read()
+    diagnostics = source.split("\n.Sh DIAGNOSTICS\n", 1)[-1].split("\n.Sh ", 1)[0]
+    return {w for line in diagnostics.splitlines() if line.startswith(".It ") for w in re.findall(r"\bAr (\S+)", line)}
+
+
+@native_only
+@needs_mandoc
+class Manual(ProgramTest):
+    def test_lints_clean(self):
+        done = subprocess.run(["mandoc", "-T", "lint", "-W", "warning", PAGE], capture_output=True, text=True)
+        self.assertEqual((done.stdout + done.stderr, done.returncode), ("", 0))
+
+    def test_every_message_has_an_example(self):
+        headings = [
+            line.strip() for line in section(manual(), "DIAGNOSTICS") if line.startswith(" " * 5 + "min-removals: ")
+        ]
+        self.assertTrue(headings, "no message heading found in the manual's DIAGNOSTICS")
+        # Only the lines of examples that run, and so are held to what the program shows.
+        shown = {line for _, lines in manual_examples() for line in lines}
+        words = placeholders()
+        for heading in headings:
+            with self.subTest(heading):
+                parts = re.split(r"\b(?:%s)\b" % "|".join(map(re.escape, words)), heading) if words else [heading]
+                pattern = re.compile(".+".join(map(re.escape, parts)))
+                self.assertTrue(
+                    any(pattern.fullmatch(line) for line in shown),
+                    f"no example of the manual shows {heading!r} (placeholders: {sorted(words)})",
+                )
+
+
+@native_only
+@needs_mandoc
+class Examples(ProgramTest):
+    def check(self, examples: list[tuple[str, list[str]]], where: str):
+        self.assertTrue(examples, f"no example running min-removals found in {where}")
+        for command, shown in examples:
+            with self.subTest(command):
+                done = shell(command, TOP, BOUND, stderr=subprocess.STDOUT)
+                self.assertEqual(done.stdout, "".join(line + "\n" for line in shown))
+
+    def test_readme(self):
+        self.check(readme_examples(), "README.md")
+
+    def test_manual(self):
+        self.check(manual_examples(), "the manual page")
+
+
+# Stands in for ssh: skips its options and the host, and runs the command in the remote's home, logged.
+STAND_IN_SSH = r"""#!/usr/bin/env bash
+skip_options() {
+  while [ $# -gt 0 ] && [[ $1 == -* ]]; do
+    case $1 in
+      --) shift; break ;;
+      -[bcDEeFIiJLlmOoPpQRSWw]) shift 2 ;;
+      *) shift ;;
+    esac
+  done
+  rest=("$@")
+}
+skip_options "$@"
+set -- "${rest[@]:1}"
+skip_options "$@"
+echo "${rest[*]}" >>"$REMOTE_HOME.log"
+# As sshd does: HOME and SHELL name the remote's home and the login shell that
+# runs the command (parallel's remote wrapper starts each job with $SHELL).
+cd "$REMOTE_HOME" && HOME=$REMOTE_HOME SHELL=/bin/sh exec /bin/sh -c "${rest[*]}"
+"""
+
+
+def readme_recipes() -> list[str]:
+    """The lines of the sh blocks of README.md's "Many batch files" that start parallel."""
+    found = re.search(r"^## Many batch files\n(.*?)(?=^## |\Z)", readme(), re.S | re.M)
+    blocks = re.findall(r"^```sh\n(.*?)^```$", found[1] if found else "", re.S | re.M)
+    return [line for block in blocks for line in block.splitlines() if line.startswith("parallel ")]
+
+
+@native_only
+@needs_mandoc
+@skip_if(
+    not (shutil.which("parallel") and shutil.which("rsync")),
+    "needs GNU parallel and rsync to run the recipes (Debian: parallel, rsync)",
+)
+class ParallelRecipes(ProgramTest):
+    """Seven batch files, the first far larger than the rest and the last malformed, so that one run
+    fails; each recipe must give what one run per file gives."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.batches = {}
+        for i in range(1, 7):
+            rng = random.Random(i)
+            n = 400000 if i == 1 else 1000 * i
+            cases = ["%d\n%s\n" % (n, " ".join(map(str, rng.choices(range(-30, 30), k=n)))) for _ in range(3)]
+            cls.batches[f"b{i}.txt"] = ("3\n" + "".join(cases)).encode()
+        cls.batches["b7.txt"] = b"2\n1 5\n2 7 x\n"
+        cls.alone = {name: run(data, source="file") for name, data in cls.batches.items()}
+        cls.failed = sum(result.status != 0 for result in cls.alone.values())
+        if cls.failed != 1:
+            raise AssertionError(f"one run per file: {cls.failed} runs failed, not the malformed file's alone")
+
+    def work(self) -> str:
+        """A folder of its own holding batches/, the batch files."""
+        work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, work)
+        os.mkdir(os.path.join(work, "batches"))
+        for name, data in self.batches.items():
+            with open(os.path.join(work, "batches", name), "wb") as f:
+                f.write(data)
+        return work
+
+    def assertSameText(self, got: str, want: str, what: str):
+        """Whole texts compared; a difference is reported by its first line, not diffed whole."""
+        if got != want:
+            got_lines, want_lines = got.splitlines(True), want.splitlines(True)
+            first = next((i for i, (g, w) in enumerate(zip(got_lines, want_lines)) if g != w), None)
+            if first is None:
+                first = min(len(got_lines), len(want_lines))
+            line = lambda lines: repr(lines[first][:200]) if first < len(lines) else "nothing"
+            self.fail(
+                f"{what}: line {first + 1} is {line(got_lines)}, not {line(want_lines)} "
+                f"({len(got_lines)} lines, {len(want_lines)} wanted)"
+            )
+
+    def answer_files(self, work: str):
+        for name, alone in self.alone.items():
+            with open(os.path.join(work, "batches", name.removesuffix(".txt") + ".answers")) as f:
+                self.assertSameText(f.read(), alone.stdout, name + "'s answers")
+
+    def test_readme_recipe(self):
+        recipes = readme_recipes()
+        self.assertEqual(len(recipes), 1, f'not one parallel command in README.md\'s "Many batch files": {recipes}')
+        work = self.work()
+        done = self.first_file_late(work, recipes[0])
+        with open(os.path.join(work, "answers.txt")) as f:
+            answers = f.read()
+        # The files' order: b1.txt first, though its run ends last.
+        self.assertSameText(answers, "".join(r.stdout for r in self.alone.values()), "answers.txt")
+        self.assertSameText(done.stderr, "".join(r.stderr for r in self.alone.values()), "the messages")
+        self.assertEqual(done.returncode, self.failed, "parallel's exit status: the number of failed runs")
+
+    def first_file_late(self, work: str, command: str) -> subprocess.CompletedProcess:
+        """Runs command in work with batches/b1.txt, the largest, arriving a second late through a FIFO,
+        so that its run ends last: only a recipe that keeps the files' order writes its answers first."""
+        fifo = os.path.join(work, "batches", "b1.txt")
+        os.remove(fifo)
+        os.mkfifo(fifo)
+        finished = threading.Event()
+
+        def feed():
+            time.sleep(1)
+            while not finished.is_set():
+                try:
+                    writer = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+                except OSError:  # no reader yet
+                    time.sleep(0.05)
+                    continue
+                os.set_blocking(writer, True)
+                try:
+                    with open(writer, "wb") as f:
+                        f.write(self.batches["b1.txt"])
+                except BrokenPipeError:
+                    pass  # the recipe's verdict shows what came of it
+                return
+
+        feeder = threading.Thread(target=feed)
+        feeder.start()
+        try:
+            return shell(command, work, 60)
+        finally:
+            finished.set()
+            feeder.join()
+
+    def manual_recipes(self) -> tuple[str, str]:
+        """The manual's recipes: the one on this machine and the one with --sshlogin."""
+        recipes = [c for c, _ in transcripts(manual()) if RUNS_PARALLEL.search(c)]
+        here = [c for c in recipes if "--sshlogin" not in c]
+        across = [c for c in recipes if "--sshlogin" in c]
+        if len(here) != 1 or len(across) != 1:
+            self.fail(f"not one parallel command on this machine and one with --sshlogin in the manual: {recipes}")
+        return here[0], across[0]
+
+    def test_manual_recipe_on_one_machine(self):
+        recipe, _ = self.manual_recipes()
+        work = self.work()
+        done = shell(recipe, work, 60)
+        self.assertEqual(done.returncode, self.failed, "parallel's exit status: the number of failed runs")
+        self.answer_files(work)
+
+    def test_manual_recipe_across_machines(self):
+        _, recipe = self.manual_recipes()
+        work = self.work()
+        remote = os.path.join(work, "remote")
+        os.mkdir(remote)
+        ssh = os.path.join(work, "ssh")
+        with open(ssh, "w") as f:
+            f.write(STAND_IN_SSH)
+        os.chmod(ssh, 0o755)
+        # Every job on the stand-in, which has min-removals on its PATH as the manual requires.
+        command, replaced = re.subn(r"--sshlogin \S+", f"--ssh {ssh} --sshlogin 2/stand-in", recipe)
+        self.assertEqual(replaced, 1, recipe)
+        done = shell(command, work, 120, env=dict(ENV, REMOTE_HOME=remote))
+        self.assertEqual(
+            done.returncode, self.failed, f"parallel's exit status: the number of failed runs; {done.stderr}"
+        )
+        self.answer_files(work)
+        with open(remote + ".log") as f:
+            jobs = sum("GNU_Parallel_worker" in line for line in f)
+        self.assertEqual(jobs, len(self.batches), "jobs run on the stand-in")
+        left = [os.path.join(d, n) for d, _, names in os.walk(remote) for n in names]
+        self.assertEqual(left, [], "files left on the stand-in (--trc removes them)")
+        log = re.search(r"--joblog (\S+)", recipe)
+        self.assertTrue(log, f"the recipe keeps no --joblog: {recipe}")
+        with open(os.path.join(work, "batches", log[1])) as f:
+            rows = [line.rstrip("\n").split("\t") for line in f][1:]
+        self.assertEqual(len(rows), len(self.batches), f"--joblog: not one row per batch file: {rows}")
+        self.assertEqual(sum(row[6] != "0" for row in rows), self.failed, f"--joblog: failed runs: {rows}")
