@@ -140,7 +140,20 @@ ROWS = [
         'fuzz() { python3 fuzz/campaign.py --seconds 90 || echo "the campaign failed"; }',
         Command(("bash", CI, "lint")),
     ),
-    row("a phase called in an if", CI, '  "$phase"\n', '  if "$phase"; then :; fi\n', Command(("bash", CI, "lint"))),
+    row(
+        "a phase's failure before &&",
+        CI,
+        '  "$phase"\n',
+        '  "$phase" && echo "$phase: done"\n',
+        Command(("bash", CI, "lint")),
+    ),
+    row(
+        "an array's elements split again by the shell",
+        CI,
+        '"build/${workflows[0]}" "${absent[@]}"',
+        '"build/${workflows[0]}" ${absent[@]}',
+        Command(("bash", CI, "lint")),
+    ),
     row(
         "the lint of set -e's suppression disabled",
         CI,
@@ -618,14 +631,19 @@ ROWS = [
         "cmake/Hardening.cmake",
         "add_link_options(LINKER:-z,relro LINKER:-z,now)",
         "add_link_options(LINKER:-z,relro)",
-        Test("test_package.Package.test_each_program_is_a_pie_with_full_relro", "the tarball's program", preset="arm64"),
+        Test(
+            "test_package.Package.test_each_program_is_a_pie_with_full_relro", "the tarball's program", preset="arm64"
+        ),
     ),
     row(
         "-static-pie dropped",
         "src/CMakeLists.txt",
         "target_link_libraries(min-removals-static PRIVATE ${static_link})",
         "",
-        Test("test_package.Package.test_the_debs_program_is_linked_dynamically_the_tarballs_statically", "the tarball's program"),
+        Test(
+            "test_package.Package.test_the_debs_program_is_linked_dynamically_the_tarballs_statically",
+            "the tarball's program",
+        ),
     ),
     row(
         "-static-pie dropped (arm64)",
@@ -641,15 +659,15 @@ ROWS = [
     row(
         "-fstack-protector-strong dropped",
         "cmake/Hardening.cmake",
-        " -fstack-protector-strong ",
-        " ",
+        "-fstack-protector-strong -fstack-clash-protection)",
+        "-fstack-clash-protection)",
         Test("test_package.Package.test_main_keeps_a_stack_canary", "the .deb's program"),
     ),
     row(
         "-fstack-protector-strong dropped (arm64)",
         "cmake/Hardening.cmake",
-        " -fstack-protector-strong ",
-        " ",
+        "-fstack-protector-strong -fstack-clash-protection)",
+        "-fstack-clash-protection)",
         Test("test_package.Package.test_main_keeps_a_stack_canary", "the tarball's program", preset="arm64"),
     ),
     row(
@@ -669,8 +687,8 @@ ROWS = [
     row(
         "-D_FORTIFY_SOURCE=1 in place of 2 (arm64)",
         "cmake/Hardening.cmake",
-        "-D_FORTIFY_SOURCE=2 ",
-        "-D_FORTIFY_SOURCE=1 ",
+        "-D_FORTIFY_SOURCE=2 -fstack",
+        "-D_FORTIFY_SOURCE=1 -fstack",
         Test("test_package.Package.test_main_is_compiled_with_fortify_source", "the tarball's program", preset="arm64"),
     ),
     row(
@@ -699,7 +717,9 @@ ROWS = [
         "cmake/Packaging.cmake",
         "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)",
         'set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")',
-        Test("test_package.Package.test_depends_names_each_needed_library_with_a_least_version", "libc6", preset="arm64"),
+        Test(
+            "test_package.Package.test_depends_names_each_needed_library_with_a_least_version", "libc6", preset="arm64"
+        ),
     ),
     row(
         "Depends without libstdc++6",
@@ -847,7 +867,11 @@ def main():
             finally:
                 restore(copy, originals)
             if failed:
-                print(f"faults: {r.what}: {r.check} failed ({time.monotonic() - started:.0f} s)", flush=True)
+                last = [line for line in said.splitlines() if line.strip()][-1:] or [""]
+                print(
+                    f"faults: {r.what}: {r.check} failed ({time.monotonic() - started:.0f} s): {last[0][:300]}",
+                    flush=True,
+                )
             else:
                 survivors.append(r.what)
                 print(f"faults: {r.what}: {r.check} did not fail:\n{said[-2000:]}", file=sys.stderr, flush=True)
