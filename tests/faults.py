@@ -387,6 +387,14 @@ ROWS = [
         "tally[value] = static_cast<std::uint16_t>(tally[value] + 1);",
         Test("test_answers.WellFormed.test_a_value_occurring_more_than_65536_times"),
     ),
+    Row(
+        "counts kept in a float",
+        (
+            (MAIN, "map<std::int32_t, std::int32_t>", "map<std::int32_t, float>"),
+            (MAIN, "top = std::max(top, times);", "top = std::max(top, static_cast<std::int32_t>(times));"),
+        ),
+        Test("test_answers.WellFormed.test_a_test_case_of_more_than_2_pow_24_values"),
+    ),
     row(
         "a test case cut after 2^24 values",
         MAIN,
@@ -569,12 +577,12 @@ ROWS = [
         Test("test_harness.HeapCheck.test_a_native_run_has_its_heap_checked"),
     ),
     row(
-        # Kept at link time, lost at compile time: the runtime is there, the checks are not.
-        "AddressSanitizer's instrumentation lost at compile time",
-        "CMakeLists.txt",
-        "add_compile_options(-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow)",
-        "add_compile_options(-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -fno-sanitize=address)",
-        Test("test_harness.SanitizerControl.test_a_byte_written_past_a_heap_buffer_stops_the_run", preset="sanitize"),
+        # A value written past its chunk: AddressSanitizer stops the run.
+        "a value chunk one value short, under the sanitizers",
+        MAIN,
+        "static_cast<std::size_t>(value_count - value_number) + 1)",
+        "static_cast<std::size_t>(value_count - value_number))",
+        Test(ROWS_TEST, preset="sanitize"),
     ),
     row(
         "a hung run stopped only after 12 seconds",
@@ -699,13 +707,6 @@ ROWS = [
         Test("test_package.Package.test_hardening_check_passes_the_debs_program"),
     ),
     row(
-        "the arm64 .deb named amd64 (arm64)",
-        "cmake/Packaging.cmake",
-        "OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE",
-        "OUTPUT_VARIABLE cross_architecture",
-        Test("test_package.Package.test_the_architecture_is_the_programs", preset="arm64"),
-    ),
-    row(
         "Depends without versions",
         "cmake/Packaging.cmake",
         "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)",
@@ -759,6 +760,93 @@ ROWS = [
             "the .deb's files",
         ),
     ),
+    # Last of the arm64 rows: the amd64-named .deb it makes stays in the copy's build folder.
+    row(
+        "the arm64 .deb named amd64 (arm64)",
+        "cmake/Packaging.cmake",
+        "OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE",
+        "OUTPUT_VARIABLE cross_architecture",
+        Test("test_package.Architecture.test_each_deb_is_for_the_programs_architecture", preset="arm64"),
+    ),
+    # The Windows zip.
+    row(
+        "the zip: batch.txt dropped from its install rules",
+        "cmake/WindowsDocs.cmake",
+        'zip_document(batch.txt "${PROJECT_SOURCE_DIR}/examples/windows/batch.txt")\n',
+        "",
+        Test("test_zip.Zip.test_members", preset="windows"),
+    ),
+    row(
+        "the zip: README.txt's folder list without batches\\",
+        "doc/README-windows.txt",
+        "    batches\\               two more input files",
+        "                           two more input files",
+        Test("test_zip.Zip.test_folder_list_names_every_member", "batches/week 1.txt", preset="windows"),
+    ),
+    row(
+        "the zip: an input file installed without CR LF",
+        "cmake/WindowsDocs.cmake",
+        'zip_document("batches/week 2.txt" "${PROJECT_SOURCE_DIR}/examples/windows/batches/week 2.txt")',
+        'install(FILES "${PROJECT_SOURCE_DIR}/examples/windows/batches/week 2.txt" DESTINATION batches COMPONENT docs)',
+        Test(
+            "test_zip.Zip.test_text_files_end_lines_in_cr_lf",
+            "min-removals-1.0.0-win64/batches/week 2.txt",
+            preset="windows",
+        ),
+    ),
+    row(
+        "the zip: the manual rendered without the register windows",
+        "cmake/WindowsDocs.cmake",
+        "-DWINDOWS=ON",
+        "-DWINDOWS=OFF",
+        Test("test_zip.Zip.test_manual", "the text for Windows", preset="windows"),
+    ),
+    row(
+        "the zip: the manual's footer naming the build's system",
+        "cmake/WindowsDocs.cmake",
+        '"-DOS=${PROJECT_NAME} ${PROJECT_VERSION}"',
+        '"-DOS="',
+        Test("test_zip.Zip.test_manual", "the footer", preset="windows"),
+    ),
+    row(
+        "the zip: the .exe's version hard-coded in its .rc",
+        "src/version.rc.in",
+        'VALUE "ProductVersion", "@PROJECT_VERSION@"',
+        'VALUE "ProductVersion", "0.9.0"',
+        Test("test_zip.Zip.test_version_information", "ProductVersion", preset="windows"),
+    ),
+    row(
+        "the zip: README.txt's shown answer changed",
+        "doc/README-windows.txt",
+        '    > type "batches\\week 2.answers"\n    3\n',
+        '    > type "batches\\week 2.answers"\n    2\n',
+        Test("test_zip.Readme.test_command_prompt_lines", '8: type "batches\\week 2.answers"', preset="windows"),
+    ),
+    row(
+        "the zip: README.txt's loop writing the answers in the folder, not beside their files",
+        "doc/README-windows.txt",
+        '> "%~dpnf.answers"',
+        '> "%~nf.answers"',
+        Test("test_zip.Readme.test_command_prompt_lines", '7: type "batches\\week 1.answers"', preset="windows"),
+    ),
+    row(
+        "the zip: README.txt finishing typed input with Ctrl-Z after the last test case",
+        "doc/README-windows.txt",
+        "    1 2 5 5\n    0\n",
+        "    1 2 5 5\n    ^Z\n    0\n",
+        Test(
+            "test_zip.Readme.test_command_prompt_lines",
+            "each typed line typed where the window shows it",
+            preset="windows",
+        ),
+    ),
+    row(
+        "the zip: README.txt giving status 0 for input ended early by Ctrl-Z",
+        "doc/README-windows.txt",
+        "value count: unexpected end of input\n    > echo %ERRORLEVEL%\n    1\n",
+        "value count: unexpected end of input\n    > echo %ERRORLEVEL%\n    0\n",
+        Test("test_zip.Readme.test_command_prompt_lines", "11: echo %ERRORLEVEL%", preset="windows"),
+    ),
 ]
 
 
@@ -792,10 +880,20 @@ class Copy:
         listed = run(
             ["ctest", "--test-dir", f"build/{preset}", "-R", f"^{suite}$", "--show-only=json-v1"], cwd=self.top
         )
-        (test,) = json.loads(listed.stdout)["tests"]
+        # CTest lists the tests of the suite's fixtures too (under Wine, its prefix and server): by kind.
+        tests = json.loads(listed.stdout)["tests"]
+        (test,) = [t for t in tests if t["name"] == suite]
+        fixtures = {
+            kind: [t["name"] for t in tests if any(p["name"] == f"FIXTURES_{kind}" for p in t["properties"])]
+            for kind in ("SETUP", "CLEANUP")
+        }
         properties = {p["name"]: p["value"] for p in test["properties"]}
         env = dict(os.environ, **dict(v.split("=", 1) for v in properties["ENVIRONMENT"]))
-        return test["command"][:3], env, properties["WORKING_DIRECTORY"], properties.get("LABELS", [])
+        return test["command"][:3], env, properties["WORKING_DIRECTORY"], properties.get("LABELS", []), fixtures
+
+    def fixtures(self, preset, names, why):
+        if names:
+            self.must(["ctest", "--test-dir", f"build/{preset}", "-R", f"^({'|'.join(names)})$"], why)
 
     def failed(self, check) -> tuple[bool, str]:
         """Builds what the check needs and runs it; returns whether it failed, and what it said."""
@@ -803,10 +901,14 @@ class Copy:
             done = run(list(check.argv), cwd=self.top)
             return done.returncode != 0, done.stdout
         self.build(check.preset, packages=False)
-        command, env, cwd, labels = self.suite(check.preset, check.id)
+        command, env, cwd, labels, fixtures = self.suite(check.preset, check.id)
         if {"package", "root"} & set(labels):
             self.build(check.preset, packages=True)
-        done = run([*command, "-v", check.id], env=env, cwd=cwd)
+        self.fixtures(check.preset, fixtures["SETUP"], "the suite's fixtures")
+        try:
+            done = run([*command, "-v", check.id], env=env, cwd=cwd)
+        finally:
+            self.fixtures(check.preset, fixtures["CLEANUP"], "the suite's fixtures, ended")
         name = check.id.rsplit(".", 1)[1]
         where = rf" \[{re.escape(check.label)}\]" if check.label else ""
         pattern = rf"^(FAIL|ERROR): {name} \({re.escape(check.id)}\){where}"

@@ -46,9 +46,10 @@ class WellFormed(ProgramTest):
         SANITIZED, "34 MB of input is slow under the sanitizers; the release suite runs it", expected_on=("sanitized",)
     )
     def test_a_test_case_of_more_than_2_pow_24_values(self):
-        # 1000 twos first, then 2^24 ones: an answer of 1000 needs every one counted.
-        n = 2**24 + 1000
-        stdin = b"1\n%d\n" % n + b"2 " * 1000 + b"1 " * 2**24 + b"\n"
+        # 1000 twos first, then 2^24 + 1 ones: an answer of 1000 needs every one counted, one past
+        # where a count kept in a float stops growing.
+        n = 2**24 + 1001
+        stdin = b"1\n%d\n" % n + b"2 " * 1000 + b"1 " * (2**24 + 1) + b"\n"
         self.assertRun(run(stdin, bound=20), [1000])
 
     def test_many_test_cases(self):

@@ -1,10 +1,8 @@
 """The harness itself: its comparison rejects what differs from the expected
 run in any one respect; it stops a program that does not end within the
-bound; under strict skips only a declared skip is a skip; and on a sanitized
-build, the sanitizers stop a known memory error. These start no
-min-removals: they hold the oracle of every other suite."""
+bound; and under strict skips only a declared skip is a skip. These start
+no min-removals: they hold the oracle of every other suite."""
 
-import os
 import platform
 import time
 import unittest
@@ -80,24 +78,6 @@ class HeapCheck(ProgramTest):
         self.assertEqual(
             (result.stdout, result.stderr, result.status), ("libc_malloc_debug.so.0\nglibc.malloc.check=3\n", "", 0)
         )
-
-
-class SanitizerControl(ProgramTest):
-    @skip_if(
-        KIND != "sanitized",
-        "the sanitizers' control is built into sanitized builds alone",
-        expected_on=("native", "windows", "qemu"),
-    )
-    def test_a_byte_written_past_a_heap_buffer_stops_the_run(self):
-        # tests/sanitizer_control.cpp, built with the program's flags, writes one byte at the index it
-        # reads into a buffer of the size it reads: in bounds it writes the buffer out; one past the
-        # end, AddressSanitizer stops it before it writes anything, with its report and status 1.
-        control = os.environ["MIN_REMOVALS_SANITIZER_CONTROL"]
-        in_bounds = run(b"32 31\n", program=control)
-        self.assertEqual((in_bounds.stdout, in_bounds.stderr, in_bounds.status), ("\0" * 31 + "x\n", "", 0))
-        past = run(b"32 32\n", program=control)
-        self.assertEqual((past.stdout, past.status), ("", 1), past)
-        self.assertRegex(past.stderr, r"^=+\n==\d+==ERROR: AddressSanitizer: heap-buffer-overflow on address ")
 
 
 class Bound(ProgramTest):
