@@ -61,12 +61,13 @@ endif()
 
 # Once the files to pack are installed, every directory among them is made
 # rwxr-xr-x whatever the umask; once a .deb is made, its Installed-Size is
-# set as Debian counts it. A cross build's .deb has its Depends worked out
-# here, before it is made.
+# set as Debian counts it. A cross build's .deb names its architecture
+# (cmake/Packaging.cmake), which dpkg-shlibdeps is told as a cross build tells
+# it, so that it looks for the libraries in that architecture's folders.
 set(CPACK_PRE_BUILD_SCRIPTS "${source}/cmake/PackageDirectories.cmake")
 if(CPACK_GENERATOR STREQUAL "DEB")
   set(CPACK_POST_BUILD_SCRIPTS "${source}/cmake/DebInstalledSize.cmake")
-  if(CPACK_MIN_REMOVALS_CROSS_DEPENDS)
-    include("${source}/cmake/CrossDepends.cmake")
+  if(CPACK_DEBIAN_PACKAGE_ARCHITECTURE)
+    set(ENV{DEB_HOST_ARCH} "${CPACK_DEBIAN_PACKAGE_ARCHITECTURE}")
   endif()
 endif()

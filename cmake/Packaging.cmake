@@ -39,20 +39,20 @@ set(CPACK_PROJECT_CONFIG_FILE "${PROJECT_SOURCE_DIR}/cmake/PackageConfig.cmake")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# Depends comes from dpkg-shlibdeps, which reads the symbols files of the
+# packages that own the libraries the program needs. A cross build is
+# packaged for the architecture it was built for, named the way dpkg names it
+# (aarch64-linux-gnu: arm64), and its libraries are that architecture's own
+# packages, installed beside the machine's by Debian's multiarch (for arm64:
+# dpkg --add-architecture arm64, then apt-get install libc6:arm64
+# libstdc++6:arm64 libgcc-s1:arm64); without them cpack fails, as
+# dpkg-shlibdeps finds no owner for the libraries.
 if(CMAKE_CROSSCOMPILING AND NOT WIN32)
-  # A cross build is packaged for the architecture it was built for, named
-  # the way dpkg names it (aarch64-linux-gnu: arm64), and its dependencies are
-  # worked out by cmake/CrossDepends.cmake when cpack runs.
   execute_process(
     COMMAND dpkg-architecture -t "${CMAKE_LIBRARY_ARCHITECTURE}" -qDEB_HOST_ARCH
     OUTPUT_VARIABLE CPACK_DEBIAN_PACKAGE_ARCHITECTURE
     OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET COMMAND_ERROR_IS_FATAL ANY)
-  set(CPACK_MIN_REMOVALS_CROSS_DEPENDS ON)
-  set(CPACK_MIN_REMOVALS_PROGRAM "${PROJECT_BINARY_DIR}/min-removals")
-  set(CPACK_MIN_REMOVALS_SYSROOT "${CMAKE_FIND_ROOT_PATH}")
-  set(CPACK_MIN_REMOVALS_WORK_DIR "${PROJECT_BINARY_DIR}/cross-depends")
-else()
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 include(CPack)

@@ -1,0 +1,288 @@
+"""The packages cpack made in the build folder, the .deb and the .tar.gz, read with the tools made for
+them (lintian, dpkg-deb, readelf, objdump, hardening-check, python-debian), not taken on the word of
+the build's flags: what each holds, that each program is the built one stripped, how it is linked and
+hardened, and what the .deb depends on. Run after cpack: `cmake --workflow --preset release-shipped`
+(or arm64-shipped)."""
+
+import glob
+import hashlib
+import json
+import os
+import re
+import shlex
+import shutil
+import subprocess
+import tarfile
+import tempfile
+import unittest
+
+from harness import EXE, KIND, WINDOWS, ProgramTest, run, skip_if
+from packages import (
+    BUILD,
+    PROGRAM,
+    SAMPLE,
+    SOURCE,
+    cache,
+    deb,
+    deb_archive,
+    extract,
+    output,
+    read_elf,
+    regular_files,
+    tarball,
+)
+
+# python-debian is Debian's package (python3-debian), importable by Debian's own interpreter.
+DEBIAN_PYTHON = "/usr/bin/python3"
+READ_COPYRIGHT = """
+import json, sys
+from debian.copyright import Copyright
+with open(sys.argv[1]) as f:
+    print(json.dumps([p.license.text for p in Copyright(f, strict=True).all_license_paragraphs()]))
+"""
+
+
+def digest(path: str) -> str:
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def compile_command(target: str) -> list[str]:
+    """The command with which the build compiles main.cpp for a target, as Ninja runs it in the build folder."""
+    if not cache("CMAKE_GENERATOR").startswith("Ninja"):
+        raise AssertionError(f"the compile commands are read from Ninja, not {cache('CMAKE_GENERATOR')}")
+    commands = output(cache("CMAKE_MAKE_PROGRAM"), "-C", BUILD, "-t", "commands", target).splitlines()
+    (command,) = [shlex.split(c) for c in commands if re.search(r" -c \S*/main\.cpp$", c)]
+    return command
+
+
+NOT_ON_WINDOWS = skip_if(WINDOWS, "a Windows build makes a zip, checked by its own suite", expected_on=("windows",))
+
+
+@NOT_ON_WINDOWS
+class Architecture(ProgramTest):
+    def test_each_deb_is_for_the_programs_architecture(self):
+        # Every .deb in the folder, a stale one too: dpkg's name for the machine the compiler builds for
+        # (aarch64-linux-gnu: arm64), in its Architecture and its file name.
+        machine = output(compile_command("min-removals")[0], "-dumpmachine").strip()
+        arch = output("dpkg-architecture", f"-t{machine}", "-qDEB_HOST_ARCH").strip()
+        debs = sorted(glob.glob(os.path.join(BUILD, "min-removals_*.deb")))
+        self.assertNotEqual(debs, [], f"no .deb in {BUILD}")
+        for path in debs:
+            with self.subTest(os.path.basename(path)):
+                self.assertEqual(output("dpkg-deb", "--field", path, "Architecture").strip(), arch)
+                self.assertTrue(path.endswith(f"_{arch}.deb"), path)
+
+
+@NOT_ON_WINDOWS
+class Package(ProgramTest):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.mkdtemp()
+        try:
+            cls.unpack()
+            cls.problem = None
+        except Exception as error:  # a package missing, or two where one is expected
+            # Said by each test rather than by the class alone, so that each test's verdict names it.
+            cls.problem = f"{type(error).__name__}: {error}"
+
+    def setUp(self):
+        if self.problem:
+            self.fail(self.problem)
+
+    @classmethod
+    def unpack(cls):
+        cls.deb, cls.tarball = deb(), tarball()
+        cls.top = os.path.basename(cls.tarball).removesuffix(".tar.gz")
+        with deb_archive(cls.deb) as archive:
+            cls.deb_files = regular_files(archive, "usr/")
+            cls.deb_program = os.path.join(cls.scratch, "deb-program")
+            extract(archive, archive.getmember("./usr/" + PROGRAM), cls.deb_program)
+        with tarfile.open(cls.tarball) as archive:
+            cls.tarball_files = regular_files(archive, cls.top + "/")
+            cls.tarball_program = os.path.join(cls.scratch, "tarball-program")
+            extract(archive, archive.getmember(f"{cls.top}/{PROGRAM}"), cls.tarball_program)
+        # Each shipped program, the file it was built as, and how it is linked.
+        cls.programs = [
+            ("the .deb's program", cls.deb_program, EXE, "dynamic"),
+            ("the tarball's program", cls.tarball_program, os.path.join(BUILD, "static", "min-removals"), "static"),
+        ]
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.scratch)
+
+    def test_lintian_finds_nothing(self):
+        # Not even an info tag.
+        argv = ["lintian", "--allow-root", "--display-info", "--fail-on", "error,warning,info", self.deb]
+        done = subprocess.run(argv, capture_output=True, text=True)
+        self.assertEqual((done.returncode, done.stdout + done.stderr), (0, ""), " ".join(argv))
+
+    def test_the_copyright_is_dep5_with_the_licence_text(self):
+        # One licence paragraph, whose text, as a DEP-5 reader gets it, is LICENSE's.
+        with open(os.path.join(SOURCE, "LICENSE")) as f:
+            licence = re.search(r"\n\n(Permission is hereby granted.*SOFTWARE\.)\n*$", f.read(), re.S)[1]
+        with deb_archive(self.deb) as archive:
+            copyright = os.path.join(self.scratch, "copyright")
+            extract(archive, archive.getmember("./usr/share/doc/min-removals/copyright"), copyright)
+        texts = json.loads(output(DEBIAN_PYTHON, "-c", READ_COPYRIGHT, copyright))
+        self.assertEqual(texts, [licence])
+
+    def test_the_debs_program_answers_the_example_as_the_built_one_does(self):
+        with open(SAMPLE, "rb") as f:
+            sample = f.read()
+        built = run(sample)
+        # The built program answers every test case of the example, so that the comparison compares answers.
+        self.assertEqual((built.status, built.stderr, built.stdout.count("\n")), (0, "", int(sample.split()[0])), built)
+        shipped = run(sample, program=self.deb_program)
+        self.assertEqual((shipped.stdout, shipped.stderr, shipped.status), (built.stdout, built.stderr, built.status))
+
+    def test_the_tarball_holds_the_debs_files(self):
+        # Under a top folder named as the tarball is, where the .deb has usr/; the same modes, and but
+        # for the program (linked otherwise) the same bytes.
+        with tarfile.open(self.tarball) as archive:
+            names = [m.name for m in archive.getmembers()]
+            outside = [n for n in names if n != self.top and not n.startswith(self.top + "/")]
+            self.assertEqual(outside, [], f"not under {self.top}/")
+            self.assertEqual(sorted(self.tarball_files), sorted(self.deb_files))
+            with deb_archive(self.deb) as deb_files:
+                for path, member in self.deb_files.items():
+                    with self.subTest(path):
+                        ours = self.tarball_files[path]
+                        self.assertEqual(oct(ours.mode), oct(member.mode))
+                        if path != PROGRAM:
+                            want = deb_files.extractfile(member).read()
+                            self.assertEqual(archive.extractfile(ours).read(), want)
+
+    def test_each_program_is_the_built_one_stripped(self):
+        # Stripped of its symbols and of .comment by the build's own strip, byte for byte: strip takes
+        # out nothing that is loaded, so the code the tests below read in the built program is shipped.
+        strip = cache("CMAKE_STRIP")
+        for what, shipped, built, _ in self.programs:
+            with self.subTest(what):
+                stripped = os.path.join(self.scratch, "stripped")
+                output(strip, "--remove-section=.comment", "-o", stripped, built)
+                self.assertEqual(digest(shipped), digest(stripped), f"{what} is not {built} stripped by {strip}")
+
+    def test_each_program_is_a_pie_with_full_relro(self):
+        # RELRO is whole only when the relocations are bound at start-up (-z now).
+        checks = [
+            ("ELF type DYN", "--file-header", r"^ +Type: +DYN "),
+            ("flagged PIE", "--dynamic", r"\(FLAGS_1\).* PIE( |$)"),
+            ("a GNU_RELRO segment", "--program-headers", r"^ +GNU_RELRO "),
+            ("bound at start-up", "--dynamic", r"\(FLAGS\).*\bBIND_NOW\b|\(FLAGS_1\).*\bNOW\b"),
+        ]
+        for what, shipped, _, _ in self.programs:
+            for check, option, pattern in checks:
+                with self.subTest(what, check=check):
+                    self.assertRegex(read_elf(shipped, option), re.compile(pattern, re.M))
+
+    def test_the_debs_program_is_linked_dynamically_the_tarballs_statically(self):
+        # The .deb's as Debian wants, with a loader and the C library; the tarball's with neither, to
+        # run on any Linux distribution.
+        for what, shipped, _, linking in self.programs:
+            with self.subTest(what):
+                segments, dynamic = read_elf(shipped, "--program-headers"), read_elf(shipped, "--dynamic")
+                loader = re.findall(r"^ +INTERP ", segments, re.M)
+                needed = re.findall(r"\(NEEDED\).*\[(.*)\]", dynamic)
+                if linking == "dynamic":
+                    self.assertEqual(len(loader), 1, segments)
+                    self.assertTrue([n for n in needed if n.startswith("libc.so.")], dynamic)
+                else:
+                    self.assertEqual((loader, needed), ([], []))
+
+    def disassembly(self, built: str, function: str) -> str:
+        """A function of the unstripped program, as the build's objdump disassembles it."""
+        code = output(cache("CMAKE_OBJDUMP"), "--disassemble", "--no-show-raw-insn", built)
+        found = re.search(rf"^[0-9a-f]+ <{re.escape(function)}>:\n(.*?)\n\n", code, re.M | re.S)
+        self.assertIsNotNone(found, f"no {function} in {built}")
+        return found[1]
+
+    def test_main_keeps_a_stack_canary(self):
+        # -fstack-protector-strong: main, which has local arrays, checks its canary on return.
+        for what, _, built, _ in self.programs:
+            with self.subTest(what):
+                main = self.disassembly(built, "main")
+                self.assertRegex(main, re.compile(r"\s(call|bl)\s+[0-9a-f]+ <__stack_chk_fail(@plt)?>$", re.M))
+
+    @skip_if(
+        KIND == "qemu",
+        "on arm64 GCC probes only frames over 63 KiB (a 64 KiB guard), and makes the same code for main either way",
+        expected_on=("qemu",),
+    )
+    def test_main_probes_its_frame_page_by_page(self):
+        # -fstack-clash-protection: main's frame, about 4.7 KiB, is taken a page at a time and each page
+        # touched (sub $0x1000,%rsp then or $0x0,(%rsp)), so that it cannot step over the guard page.
+        for what, shipped, built, _ in self.programs:
+            with self.subTest(what):
+                self.assertRegex(read_elf(shipped, "--file-header"), r"Machine: +Advanced Micro Devices X86-64")
+                main = self.disassembly(built, "main")
+                self.assertRegex(main, re.compile(r"\ssub\s+\$0x1000,%rsp\n.*\sorq?\s+\$0x0,\(%rsp\)$", re.M))
+
+    def test_main_is_compiled_with_fortify_source(self):
+        # Read from the build: the command that compiles main.cpp for each program, given to its own
+        # compiler to preprocess, where glibc's headers say the level of checking in force (it needs
+        # _FORTIFY_SOURCE and optimisation). Not from whether main happens to call a checked function.
+        for (what, _, _, _), target in zip(self.programs, ("min-removals", "min-removals-static")):
+            with self.subTest(what):
+                argv, skip = [], False
+                for arg in compile_command(target):
+                    if skip or arg in ("-MD", "-MMD"):
+                        skip = False
+                    elif arg in ("-o", "-MT", "-MF", "-MQ"):
+                        skip = True
+                    else:
+                        argv.append("-E" if arg == "-c" else arg)
+                macros = output(*argv, "-dM", cwd=BUILD)
+                level = re.search(r"^#define __USE_FORTIFY_LEVEL (\d+)$", macros, re.M)
+                self.assertIsNotNone(level, "main.cpp includes no glibc header?")
+                self.assertGreaterEqual(int(level[1]), 2, shlex.join(argv))
+
+    def test_hardening_check_passes_the_debs_program(self):
+        # Debian's verdict: PIE, canary, fortified functions, RELRO and BIND_NOW. Control flow protection
+        # is not among our flags, nor among Debian 12's (dpkg-buildflags): not asked for.
+        done = subprocess.run(["hardening-check", "--nocfprotection", self.deb_program], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+
+    def test_depends_names_each_needed_library_with_a_least_version(self):
+        # Each library the program needs belongs to a package that Depends names, with the least version
+        # it accepts, so that apt does not install it beside an older library that lacks what it uses.
+        # Who owns a library is dpkg's word on the file the loader finds, in the architecture's
+        # multiarch folders (those of a foreign architecture too: dpkg --add-architecture).
+        depends = output("dpkg-deb", "--field", self.deb, "Depends").strip()
+        entries = re.split(r", *", depends)
+        for entry in entries:
+            with self.subTest(entry):
+                self.assertRegex(entry, r"^[a-z0-9.+-]+ \(>= [^)]+\)$")
+        named = {re.sub(r"[ :(].*", "", p.strip()) for e in entries for p in e.split("|")}
+        arch = output("dpkg-deb", "--field", self.deb, "Architecture").strip()
+        multiarch = output("dpkg-architecture", f"-a{arch}", "-qDEB_HOST_MULTIARCH")
+        needed = re.findall(r"\(NEEDED\).*\[(.*)\]", read_elf(self.deb_program, "--dynamic"))
+        self.assertNotEqual(needed, [])
+        for library in needed:
+            with self.subTest(library):
+                owners = set()
+                for folder in ("/lib", "/usr/lib"):
+                    found = subprocess.run(
+                        ["dpkg-query", "--search", f"{folder}/{multiarch.strip()}/{library}"],
+                        capture_output=True,
+                        text=True,
+                    )
+                    if found.returncode == 0:
+                        owners.update(re.split(r", ", found.stdout.split(": ")[0]))
+                self.assertTrue(owners, f"no package owns {library} for {arch}")
+                self.assertTrue({o.removesuffix(f":{arch}") for o in owners} & named, f"{owners}; Depends: {depends}")
+
+    @skip_if(KIND == "qemu", "the README installs the amd64 .deb of the release build", expected_on=("qemu",))
+    def test_the_readme_installs_the_deb_cpack_made(self):
+        with open(os.path.join(SOURCE, "README.md")) as f:
+            lines = re.findall(r"^sudo apt install (\./\S+\.deb)$", f.read(), re.M)
+        self.assertEqual(len(lines), 1, lines)
+        named = os.path.join(SOURCE, lines[0])
+        self.assertTrue(
+            os.path.exists(named) and os.path.samefile(named, self.deb), f"{lines[0]}; cpack made {self.deb}"
+        )
+
+
+if __name__ == "__main__":
+    unittest.main()
