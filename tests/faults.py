@@ -19,6 +19,7 @@ First every check named here must pass on the copy as it is.
 Usage: python3 tests/faults.py [--only TEXT] [--list]   (TEXT: part of a row's description)"""
 
 import argparse
+import glob
 import json
 import os
 import re
@@ -872,6 +873,10 @@ class Copy:
         self.must(["cmake", "--preset", preset], "configure")
         self.must(["cmake", "--build", "--preset", preset], "build")
         if packages:
+            # Those of an earlier row (a package named otherwise, say) would be read as this one's.
+            for made in glob.glob(os.path.join(self.top, "build", preset, "min-removals*.*")):
+                if made.endswith((".deb", ".tar.gz", ".zip")):
+                    os.remove(made)
             self.must(["cpack", "--preset", preset], "cpack")
 
     def suite(self, preset, test_id):

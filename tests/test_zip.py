@@ -1,0 +1,301 @@
+"""The Windows zip, as cpack made it in the build folder (MIN_REMOVALS_BUILD), read with zipfile.
+
+It holds exactly its members under one folder named as the zip is, and README.txt's folder list names
+each of them; every text file ends each line in CR LF, for Notepad; min-removals.txt is the manual's
+text for Windows (cmake/ManualText.cmake), its footer naming the program, its version and the page's
+date; the .exe's version information, as windres reads it back, gives the project's name, version and
+licence.
+
+README.txt's Command Prompt lines ("> " after the indent) run in order in one cmd session under Wine,
+from a fresh unzip with nothing added to the folder (the script that holds them sits beside it), so
+that %ERRORLEVEL% is the status of the command before and the loop's answer files are those its `type`
+lines show. What each shows, standard output and standard error together, must be exactly the lines
+README.txt shows after it. Where the program reads what is typed (no < and no pipe), the lines shown
+after it are what the window shows, the typed lines among them: each line that is neither an answer
+(digits) nor a message ("min-removals: ") is typed, ^Z as the Ctrl-Z byte, and is sent to the session's
+standard input once what comes before it has been shown, as a user types after reading. Wine has no
+PowerShell, so the "PS> " lines are not run; Wine's cmd does not show a loop's commands as Windows'
+does, so the loop's @ is not checked.
+
+Only the Windows build makes the zip: elsewhere the suite is skipped."""
+
+import fcntl
+import functools
+import glob
+import os
+import re
+import subprocess
+import tempfile
+import termios
+import time
+import zipfile
+
+from harness import BOUND, EMULATOR, PATIENCE, WINDOWS, ProgramTest, skip_if
+
+TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BUILD = os.environ.get("MIN_REMOVALS_BUILD", "")
+PAGE = os.path.join(TOP, "doc", "min-removals.1")
+CRLF = "\r\n"
+# What a Command Prompt example may take, Wine's start-up included, and the whole session.
+EXAMPLE_WAIT = BOUND * PATIENCE
+SESSION_WAIT = 4 * BOUND * PATIENCE
+
+windows_only = skip_if(not WINDOWS, "only the Windows build makes the zip", expected_on=("native", "sanitized", "qemu"))
+
+
+def cache(name: str) -> str:
+    """A value of the build's CMakeCache.txt, as the build used it."""
+    with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
+        for line in f:
+            key, _, value = line.rstrip("\n").partition("=")
+            if key.split(":")[0] == name:
+                return value
+    raise AssertionError(f"{BUILD}/CMakeCache.txt has no {name}")
+
+
+def rc_compiler() -> str:
+    """The resource compiler that built the .exe's version information (windres), which reads it back."""
+    (found,) = glob.glob(os.path.join(BUILD, "CMakeFiles", "*", "CMakeRCCompiler.cmake"))
+    with open(found) as f:
+        return re.search(r'^set\(CMAKE_RC_COMPILER "(.*)"\)$', f.read(), re.M)[1]
+
+
+@functools.cache
+def version() -> str:
+    return cache("CMAKE_PROJECT_VERSION")
+
+
+def top() -> str:
+    return f"min-removals-{version()}-win64"
+
+
+def zip_path() -> str:
+    return os.path.join(BUILD, top() + ".zip")
+
+
+@functools.cache
+def members() -> dict[str, bytes]:
+    """Every member by its name, with its bytes."""
+    with zipfile.ZipFile(zip_path()) as z:
+        return {name: z.read(name) for name in z.namelist()}
+
+
+def member(name: str) -> bytes:
+    return members()[f"{top()}/{name}"]
+
+
+def readme() -> list[str]:
+    return member("README.txt").decode("latin-1").replace(CRLF, "\n").splitlines()
+
+
+def transcripts(lines: list[str], prompt: str = "> ") -> list[tuple[str, list[str]]]:
+    """(command, the lines shown after it) for each line that starts with `prompt` after its indent, up to
+    a blank line, the next prompt or a line indented less."""
+    found = []
+    for i, line in enumerate(lines):
+        indent = len(line) - len(line.lstrip(" "))
+        if not line[indent:].startswith(prompt):
+            continue
+        shown = []
+        for following in lines[i + 1 :]:
+            if not following.strip() or following[:indent].strip() or following[indent:].startswith(("> ", "PS> ")):
+                break
+            shown.append(following[indent:])
+        found.append((line[indent + len(prompt) :], shown))
+    return found
+
+
+# A command that reads what is typed: the program with no < and no pipe; and what it writes itself.
+READS_CONSOLE = re.compile(r"bin\\min-removals\.exe(?: [^<>|]*)?")
+WRITTEN = re.compile(r"\d+|min-removals: .*")
+
+
+@windows_only
+class Zip(ProgramTest):
+    def test_members(self):
+        want = [
+            "LICENSE.txt",
+            "README.txt",
+            "batch.txt",
+            "batches/",
+            "batches/week 1.txt",
+            "batches/week 2.txt",
+            "bin/",
+            "bin/min-removals.exe",
+            "min-removals.txt",
+        ]
+        self.assertEqual(sorted(members()), sorted(f"{top()}/{name}" for name in want))
+
+    def test_folder_list_names_every_member(self):
+        """README.txt's "In this folder" names each file, by itself or by its folder, and nothing else."""
+        lines = readme()
+        first = lines.index("In this folder") + 2
+        last = next(i for i in range(first + 1, len(lines)) if lines[i] and not lines[i].startswith(" "))
+        listed = {line.split()[0].replace("\\", "/") for line in lines[first:last] if re.match(r" {4}\S", line)}
+        names = {name.removeprefix(top() + "/") for name in members()}
+        for name in sorted(names | listed):
+            with self.subTest(name):
+                if name in listed:
+                    self.assertIn(name, names, "README.txt lists what the zip lacks")
+                elif not name.endswith("/"):
+                    self.assertTrue(
+                        any(name.startswith(f) for f in listed if f.endswith("/")), "README.txt does not list it"
+                    )
+
+    def test_text_files_end_lines_in_cr_lf(self):
+        texts = [n for n in members() if not n.endswith(("/", ".exe"))]
+        self.assertTrue(texts)
+        for name in texts:
+            with self.subTest(name):
+                text = members()[name]
+                self.assertTrue(text.endswith(b"\r\n"), "the last line does not end in CR LF")
+                self.assertEqual(re.findall(rb"(?<!\r)\n|\r(?!\n)", text), [], "a line does not end in CR LF")
+
+    def test_manual(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            text = os.path.join(tmp, "min-removals.txt")
+            script = os.path.join(TOP, "cmake", "ManualText.cmake")
+            done = subprocess.run(
+                ["cmake", "-DWINDOWS=ON", f"-DOS=min-removals {version()}", f"-DOUTPUT={text}", "-P", script],
+                capture_output=True,
+                text=True,
+            )
+            self.assertEqual(done.returncode, 0, f"cmake -P {script}:\n{done.stdout}{done.stderr}")
+            with open(text, "rb") as f:
+                want = f.read().replace(b"\n", b"\r\n")
+        shipped = member("min-removals.txt")
+        with self.subTest("the text for Windows"):
+            self.assertEqual(shipped.decode("latin-1"), want.decode("latin-1"))
+        with self.subTest("the footer"):
+            with open(PAGE) as f:
+                date = re.search(r"^\.Dd (.*)$", f.read(), re.M)[1]
+            name = re.escape(f"min-removals {version()}")
+            footer = shipped.decode("latin-1").split(CRLF)[-2]
+            self.assertRegex(footer, rf"^{name} +{re.escape(date)} +{name}$")
+
+    def test_version_information(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            exe = os.path.join(tmp, "min-removals.exe")
+            with open(exe, "wb") as f:
+                f.write(member("bin/min-removals.exe"))
+            done = subprocess.run([rc_compiler(), "-i", exe, "-O", "rc"], capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        with open(os.path.join(TOP, "LICENSE")) as f:
+            copyright = next(line.strip() for line in f if line.startswith("Copyright "))
+        numbers = ", ".join([*version().split("."), "0"])
+        strings = dict(re.findall(r'^ *VALUE "(\w+)", "(.*)"$', done.stdout, re.M))
+        fixed = dict(re.findall(r"^ (FILEVERSION|PRODUCTVERSION) (.*)$", done.stdout, re.M))
+        want = {
+            "FILEVERSION": numbers,
+            "PRODUCTVERSION": numbers,
+            "ProductName": "min-removals",
+            "ProductVersion": version(),
+            "FileVersion": version(),
+            "FileDescription": f"min-removals: {cache('CMAKE_PROJECT_DESCRIPTION')}",
+            "InternalName": "min-removals",
+            "OriginalFilename": "min-removals.exe",
+            "LegalCopyright": f"{copyright}; MIT License, in LICENSE.txt",
+        }
+        got = {**fixed, **strings}
+        for key in sorted(want.keys() | got.keys()):
+            with self.subTest(key):
+                self.assertEqual(got.get(key), want.get(key), done.stdout)
+
+
+@windows_only
+class Readme(ProgramTest):
+    def test_command_prompt_lines(self):
+        examples = transcripts(readme())
+        self.assertTrue(examples, "no Command Prompt line ('    > ') found in README.txt")
+        # The session's script: each command, then a line that marks where its output ends. Each typed
+        # line waits for the output shown before it; the output of each example leaves out what is typed.
+        script, steps, shown, outputs = ["@echo off"], [], "", []
+        for i, (command, lines) in enumerate(examples):
+            script += [in_a_script(command), f"echo [example {i}]"]
+            output = ""
+            for line in lines:
+                if READS_CONSOLE.fullmatch(command) and not WRITTEN.fullmatch(line):
+                    steps.append((shown + output, line, f"[example {i}]{CRLF}"))
+                else:
+                    output += line + CRLF
+            outputs.append(output)
+            shown += output + f"[example {i}]{CRLF}"
+        got, typed = self.session(script, steps)
+        parts = re.split(r"^\[example \d+\]\r\n", got, flags=re.M)
+        for i, (command, _) in enumerate(examples):
+            with self.subTest(f"{i}: {command}"):
+                self.assertEqual(parts[i] if i < len(parts) else None, outputs[i])
+        with self.subTest("the whole session"):
+            self.assertEqual(got, shown)
+        with self.subTest("each typed line typed where the window shows it"):
+            self.assertEqual(typed, [line for _, line, _ in steps])
+
+    def session(self, script: list[str], steps: list[tuple[str, str, str]]) -> tuple[str, list[str]]:
+        """Runs the script in one cmd session from a fresh unzip, typing each step's line (^Z as Ctrl-Z's
+        byte) once the output is exactly what comes before it, and waiting for the program to read it
+        before its example's end marker shows, as a console hands a line only to the program reading it;
+        returns what the session showed and the lines typed and read so, up to the first that was not."""
+        typed = []
+        with tempfile.TemporaryDirectory() as work:
+            with zipfile.ZipFile(zip_path()) as z:
+                z.extractall(os.path.join(work, "unzipped"))
+            folder = os.path.join(work, "unzipped", top())
+            with open(os.path.join(work, "unzipped", "session.cmd"), "wb") as f:
+                f.write("".join(line + CRLF for line in script).encode("latin-1"))
+            shown = os.path.join(work, "shown")
+            env = dict(os.environ, WINEDEBUG="-all")
+            env.setdefault("WINEPREFIX", os.path.join(BUILD, "wine-prefix"))
+            # Output to a file, not a pipe: a Wine service started along the way would hold a pipe open.
+            with open(shown, "wb") as out:
+                proc = subprocess.Popen(
+                    [*EMULATOR, "cmd", "/c", r"..\session.cmd"],
+                    cwd=folder,
+                    env=env,
+                    stdin=subprocess.PIPE,
+                    stdout=out,
+                    stderr=subprocess.STDOUT,
+                    start_new_session=True,
+                )
+                try:
+                    for before, line, end in steps:
+                        deadline = time.monotonic() + EXAMPLE_WAIT
+                        now = read(shown)
+                        while now != before and before.startswith(now) and time.monotonic() < deadline:
+                            time.sleep(0.05)
+                            now = read(shown)
+                        if now != before:
+                            break  # the rest of the session shows where it went otherwise
+                        try:
+                            proc.stdin.write(("\x1a" if line == "^Z" else line).encode("latin-1") + b"\r\n")
+                            proc.stdin.flush()
+                        except BrokenPipeError:
+                            break
+                        deadline = time.monotonic() + EXAMPLE_WAIT
+                        while unread(proc.stdin) and end not in read(shown) and time.monotonic() < deadline:
+                            time.sleep(0.05)
+                        if unread(proc.stdin):
+                            break
+                        typed.append(line)
+                    proc.stdin.close()
+                    proc.wait(timeout=SESSION_WAIT)
+                finally:
+                    if proc.poll() is None:
+                        os.killpg(proc.pid, 9)
+                        proc.wait()
+            return read(shown), typed
+
+
+def in_a_script(command: str) -> str:
+    """A command as a .cmd script holds it: a loop's variable, %f typed, is %%f there (%~dpnf: %%~dpnf)."""
+    loop = re.match(r"for %(\w) ", command)
+    return re.sub(rf"%(~[a-z]*?)?{loop[1]}(?!\w)", rf"%%\1{loop[1]}", command) if loop else command
+
+
+def unread(pipe) -> int:
+    """How many bytes written to the pipe are still to be read."""
+    return int.from_bytes(fcntl.ioctl(pipe.fileno(), termios.FIONREAD, bytes(4)), "little")
+
+
+def read(path: str) -> str:
+    with open(path, "rb") as f:
+        return f.read().decode("latin-1")
