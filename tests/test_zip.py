@@ -31,6 +31,7 @@ import time
 import zipfile
 
 from harness import BOUND, EMULATOR, PATIENCE, WINDOWS, ProgramTest, skip_if
+from packages import cache
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get("MIN_REMOVALS_BUILD", "")
@@ -41,16 +42,6 @@ EXAMPLE_WAIT = BOUND * PATIENCE
 SESSION_WAIT = 4 * BOUND * PATIENCE
 
 windows_only = skip_if(not WINDOWS, "only the Windows build makes the zip", expected_on=("native", "sanitized", "qemu"))
-
-
-def cache(name: str) -> str:
-    """A value of the build's CMakeCache.txt, as the build used it."""
-    with open(os.path.join(BUILD, "CMakeCache.txt")) as f:
-        for line in f:
-            key, _, value = line.rstrip("\n").partition("=")
-            if key.split(":")[0] == name:
-                return value
-    raise AssertionError(f"{BUILD}/CMakeCache.txt has no {name}")
 
 
 def rc_compiler() -> str:
