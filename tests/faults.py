@@ -204,7 +204,7 @@ ROWS = [
         CI,
         '"arm64 arm64-shipped : huge docs zip"',
         '"arm64 : huge docs zip"',
-        Command(("env", "CI_ONLY=arm64", "bash", CI, "builds")),
+        Command(("bash", CI, "lint")),
     ),
     row(
         "a test run that finds no tests passes",
@@ -262,6 +262,35 @@ ROWS = [
         '"CMAKE_COMPILE_WARNING_AS_ERROR": "ON"',
         '"CMAKE_COMPILE_WARNING_AS_ERROR": "OFF"',
         Test("test_build.Build.test_compiled_as_its_preset_says", preset="ci"),
+    ),
+    row(
+        "clang's build without libc++",
+        "CMakePresets.json",
+        '"CMAKE_CXX_FLAGS": "-stdlib=libc++",\n        "CMAKE_EXE_LINKER_FLAGS": "-stdlib=libc++"',
+        '"CMAKE_CXX_FLAGS": "",\n        "CMAKE_EXE_LINKER_FLAGS": ""',
+        Test("test_build.Build.test_compiled_as_its_preset_says", preset="clang"),
+    ),
+    row(
+        "the strict release build not hardened",
+        "CMakePresets.json",
+        '{"name": "ci", "inherits": ["release", "strict"]}',
+        '{"name": "ci", "inherits": ["base", "strict"]}',
+        Test("test_build.Build.test_compiled_as_its_preset_says", preset="ci"),
+    ),
+    row(
+        "a build CI no longer tests",
+        CI,
+        '  "clang : huge docs package zip as_root"\n',
+        "",
+        Command(("bash", CI, "lint")),
+    ),
+    Row(
+        "a failing suite passed by CTest on its output",
+        (
+            ("tests/CMakeLists.txt", "TIMEOUT 300", 'TIMEOUT 300 PASS_REGULAR_EXPRESSION "Ran [0-9]+ test"'),
+            ("tests/cases.py", '("one value", "1\\n1\\n42\\n", [0]),', '("one value", "1\\n1\\n42\\n", [1]),'),
+        ),
+        Command(("env", "CI_ONLY=ci", "bash", CI, "builds")),
     ),
     row(
         "the sanitizers linked in but not compiled in",
@@ -860,7 +889,8 @@ class Copy:
 
     def __init__(self, folder):
         self.top = os.path.join(folder, "sources")
-        shutil.copytree(ROOT, self.top, symlinks=True, ignore=shutil.ignore_patterns("build"))
+        shutil.copytree(ROOT, self.top, symlinks=True, ignore=lambda folder, names: ["build"] * (folder == ROOT))
+        self.presets_planted, self.stale = False, set()
 
     def must(self, args, why):
         done = run(args, cwd=self.top)
@@ -869,8 +899,12 @@ class Copy:
 
     def build(self, preset, packages):
         """Builds the preset, and packages what it built where asked."""
-        # Configured each time, so that a preset's changed cache variables reach the build.
-        self.must(["cmake", "--preset", preset], "configure")
+        # Configured each time, so that a preset's changed cache variables reach the build; afresh while
+        # the presets are changed, and once they are back, so that a variable a preset no longer sets
+        # is gone from the cache too.
+        fresh = self.presets_planted or preset in self.stale
+        self.must(["cmake", "--preset", preset, *(["--fresh"] if fresh else [])], "configure")
+        (self.stale.add if self.presets_planted else self.stale.discard)(preset)
         self.must(["cmake", "--build", "--preset", preset], "build")
         if packages:
             # Those of an earlier row (a package named otherwise, say) would be read as this one's.
@@ -967,12 +1001,14 @@ def main():
         for r in rows:
             started = time.monotonic()
             originals = plant(copy, r.changes)
+            copy.presets_planted = "CMakePresets.json" in originals
             try:
                 failed, said = copy.failed(r.check)
             except RuntimeError as error:
                 failed, said = False, str(error)
             finally:
                 restore(copy, originals)
+                copy.presets_planted = False
             if failed:
                 last = [line for line in said.splitlines() if line.strip()][-1:] or [""]
                 print(

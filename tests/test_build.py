@@ -11,15 +11,15 @@ from harness import EXE, KIND, STRICT_SKIPS, ProgramTest, skip_if
 BUILD = os.environ["MIN_REMOVALS_BUILD"]
 PRESET = os.path.basename(BUILD)
 # Each preset's compiler, its major version (the README's g++ 12 and clang++ 16), and whether warnings
-# are errors.
+# are errors, the standard library is libc++ and the build is hardened (cmake/Hardening.cmake).
 PRESETS = {
-    "release": ("GNU", 12, False),
-    "ci": ("GNU", 12, True),
-    "debug": ("GNU", 12, True),
-    "sanitize": ("GNU", 12, True),
-    "clang": ("Clang", 16, True),
-    "windows": ("GNU", 12, True),
-    "arm64": ("GNU", 12, True),
+    "release": ("GNU", 12, False, False, True),
+    "ci": ("GNU", 12, True, False, True),
+    "debug": ("GNU", 12, True, False, False),
+    "sanitize": ("GNU", 12, True, False, False),
+    "clang": ("Clang", 16, True, True, False),
+    "windows": ("GNU", 12, True, False, False),
+    "arm64": ("GNU", 12, True, False, True),
 }
 
 
@@ -30,10 +30,12 @@ class Build(ProgramTest):
         cls.compiler, cls.targets = file_api(BUILD)
 
     def test_compiled_as_its_preset_says(self):
-        compiler, major, warnings_are_errors = PRESETS[PRESET]
+        compiler, major, warnings_are_errors, libcxx, hardened = PRESETS[PRESET]
         flags = compile_flags(self.targets["min-removals"], "src/main.cpp")
         self.assertEqual(self.compiler["id"], compiler, self.compiler)
         self.assertEqual("-Werror" in flags, warnings_are_errors, flags)
+        self.assertEqual("-stdlib=libc++" in flags, libcxx, flags)
+        self.assertEqual("-fstack-protector-strong" in flags, hardened, flags)
         version = int(self.compiler["version"].split(".")[0])
         if version != major and not STRICT_SKIPS:
             self.skipTest(f"built by {compiler} {version}; the project is tested with {major}")

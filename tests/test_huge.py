@@ -1,6 +1,6 @@
 """Input of gigabytes, for counts that only that much input takes past 32 bits.
 Slow (tens of seconds): labelled expensive, left out of the presets' test
-step and run by CI on the release build."""
+step and run by CI on the release build alone (release-shipped)."""
 
 import os
 import threading

@@ -28,7 +28,8 @@ def verdicts(build: str) -> dict[str, str]:
                 why = "strict skips were not in force"
             elif not re.search(r"^Ran [1-9][0-9]* tests? in .*\n\n(OK|OK \(skipped=[0-9]+\))\n\Z", output, re.M):
                 why = "unittest's verdict is not OK"
-            found[case.get("name")] = why
+            # A suite run by two test presets passed only if it passed in both.
+            found[case.get("name")] = found.get(case.get("name")) or why
     return found
 
 
