@@ -36,6 +36,8 @@ if(NOT DEFINED ENV{MIN_REMOVALS_TIME_FROM})
   endif()
   set(ENV{MIN_REMOVALS_TIME_FROM} "${from}")
 endif()
+# A zip records each file's time in local time as well: UTC, whatever the builder's time zone.
+set(ENV{TZ} "UTC0")
 string(TIMESTAMP time "%Y-%m-%d %H:%M:%S UTC" UTC) # SOURCE_DATE_EPOCH's, not the clock's
 message(STATUS "CPack: file times $ENV{SOURCE_DATE_EPOCH} (${time}), from $ENV{MIN_REMOVALS_TIME_FROM}")
 

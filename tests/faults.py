@@ -221,6 +221,13 @@ ROWS = [
         Command(("env", "CI_ONLY=release", "bash", CI, "reproducible")),
     ),
     row(
+        "the zip's times in the builder's time zone",
+        "cmake/PackageConfig.cmake",
+        'set(ENV{TZ} "UTC0")\n',
+        "",
+        Command(("env", "CI_ONLY=windows", "bash", CI, "reproducible")),
+    ),
+    row(
         "the benchmark timing a program that answers wrong",
         MAIN,
         "std::cout << value_count - top << '\\n'",
