@@ -28,6 +28,7 @@ import time
 import unittest
 
 from harness import BOUND, EXE, KIND, ProgramTest, run, skip_if, start, stop
+from transcripts import transcripts
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 README = os.path.join(TOP, "README.md")
@@ -62,24 +63,8 @@ def shell(command: str, cwd: str, timeout: float, env=ENV, **popen) -> subproces
     return subprocess.CompletedProcess(command, proc.returncode, out.decode("latin-1"), (err or b"").decode("latin-1"))
 
 
-def transcripts(lines: list[str]) -> list[tuple[str, list[str]]]:
-    """(command, the lines it shows) for each line that starts with the prompt after its indent. A command
-    ending in a backslash goes on in the line that follows, as in the shell."""
-    found = []
-    for i, line in enumerate(lines):
-        indent = len(line) - len(line.lstrip(" "))
-        if not line[indent:].startswith(PROMPT):
-            continue
-        command, rest = line[indent + len(PROMPT) :], lines[i + 1 :]
-        while command.endswith("\\") and rest:
-            command, rest = command[:-1].rstrip() + " " + rest[0].strip(), rest[1:]
-        shown = []
-        for following in rest:
-            if not following.strip() or following[:indent].strip() or following[indent:].startswith(PROMPT):
-                break
-            shown.append(following[indent:])
-        found.append((command, shown))
-    return found
+def examples(lines: list[str]) -> list[tuple[str, list[str]]]:
+    return transcripts(lines, (PROMPT,), continued=True)
 
 
 def readme() -> str:
@@ -105,11 +90,11 @@ def manual() -> list[str]:
 
 def readme_examples() -> list[tuple[str, list[str]]]:
     blocks = re.findall(r"^```console\n(.*?)^```$", readme(), re.S | re.M)
-    return [t for block in blocks for t in transcripts(block.splitlines()) if RUNS.search(t[0])]
+    return [t for block in blocks for t in examples(block.splitlines()) if RUNS.search(t[0])]
 
 
 def manual_examples() -> list[tuple[str, list[str]]]:
-    return [t for t in transcripts(manual()) if RUNS.search(t[0]) and not RUNS_PARALLEL.search(t[0])]
+    return [t for t in examples(manual()) if RUNS.search(t[0]) and not RUNS_PARALLEL.search(t[0])]
 
 
 def section(lines: list[str], heading: str) -> list[str]:
@@ -297,7 +282,7 @@ class ParallelRecipes(ProgramTest):
 
     def manual_recipes(self) -> tuple[str, str]:
         """The manual's recipes: the one on this machine and the one with --sshlogin."""
-        recipes = [c for c, _ in transcripts(manual()) if RUNS_PARALLEL.search(c)]
+        recipes = [c for c, _ in examples(manual()) if RUNS_PARALLEL.search(c)]
         here = [c for c in recipes if "--sshlogin" not in c]
         across = [c for c in recipes if "--sshlogin" in c]
         if len(here) != 1 or len(across) != 1:

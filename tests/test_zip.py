@@ -32,6 +32,7 @@ import zipfile
 
 from harness import BOUND, EMULATOR, PATIENCE, WINDOWS, ProgramTest, skip_if
 from packages import cache
+from transcripts import transcripts
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.environ.get("MIN_REMOVALS_BUILD", "")
@@ -77,23 +78,6 @@ def member(name: str) -> bytes:
 
 def readme() -> list[str]:
     return member("README.txt").decode("latin-1").replace(CRLF, "\n").splitlines()
-
-
-def transcripts(lines: list[str], prompt: str = "> ") -> list[tuple[str, list[str]]]:
-    """(command, the lines shown after it) for each line that starts with `prompt` after its indent, up to
-    a blank line, the next prompt or a line indented less."""
-    found = []
-    for i, line in enumerate(lines):
-        indent = len(line) - len(line.lstrip(" "))
-        if not line[indent:].startswith(prompt):
-            continue
-        shown = []
-        for following in lines[i + 1 :]:
-            if not following.strip() or following[:indent].strip() or following[indent:].startswith(("> ", "PS> ")):
-                break
-            shown.append(following[indent:])
-        found.append((line[indent + len(prompt) :], shown))
-    return found
 
 
 # A command that reads what is typed: the program with no < and no pipe; and what it writes itself.
@@ -196,7 +180,7 @@ class Zip(ProgramTest):
 @windows_only
 class Readme(ProgramTest):
     def test_command_prompt_lines(self):
-        examples = transcripts(readme())
+        examples = transcripts(readme(), ("> ", "PS> "))
         self.assertTrue(examples, "no Command Prompt line ('    > ') found in README.txt")
         # The session's script: each command, then a line that marks where its output ends. Each typed
         # line waits for the output shown before it; the output of each example leaves out what is typed.
