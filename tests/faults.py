@@ -28,7 +28,10 @@ import subprocess
 import sys
 import tempfile
 import time
+import xml.etree.ElementTree as ET
 from dataclasses import dataclass
+
+from verdicts import verdicts
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -51,27 +54,36 @@ class Test:
 
 @dataclass(frozen=True)
 class Command:
-    """A command run from the copy's top folder, which must fail."""
+    """A command run from the copy's top folder, which must fail, and where `says` is given, fail saying it (a
+    regular expression searched in its output): so that a row shows this check failing, not another one that the
+    same command runs. `phase` is the phase of .ci/run whose passing shows the command passes on the sources."""
 
     argv: tuple[str, ...]
+    phase: str
+    says: str | None = None
 
     def __str__(self):
-        return " ".join(self.argv)
+        return " ".join(self.argv) + (f" (saying /{self.says}/)" if self.says else "")
 
 
 @dataclass(frozen=True)
 class Row:
     what: str
     changes: tuple[tuple[str, str, str], ...]  # (path, text, what it becomes)
-    check: Test | Command
+    checks: tuple[Test | Command, ...]  # every check that must fail on the change
+
+    def __post_init__(self):
+        if isinstance(self.checks, (Test, Command)):
+            object.__setattr__(self, "checks", (self.checks,))
 
 
-def row(what, path, text, becomes, check):
-    return Row(what, ((path, text, becomes),), check)
+def row(what, path, text, becomes, *checks):
+    return Row(what, ((path, text, becomes),), checks)
 
 
 MAIN, CI = "src/main.cpp", ".ci/run"
-FUZZ = ("python3", "fuzz/campaign.py", "--seconds", "20")
+FUZZ = Command(("python3", "fuzz/campaign.py", "--seconds", "20"), "fuzz")
+LINT, BENCH, NO_PYTHON = (Command(("bash", CI, phase), phase) for phase in ("lint", "bench", "no_python"))
 ROWS_TEST, MALFORMED_TEST = "test_answers.WellFormed.test_table", "test_malformed.Malformed.test_table"
 
 ROWS = [
@@ -119,12 +131,13 @@ ROWS = [
         Test(MALFORMED_TEST, "a fault in test case 65,537"),
     ),
     row(
-        # A value written past its chunk: glibc's debugging malloc, which the harness loads, stops the run.
+        # A value written past its chunk: glibc's debugging malloc (the harness loads it) or ASan stops the run.
         "a value chunk one value short",
         MAIN,
         "static_cast<std::size_t>(value_count - value_number) + 1)",
         "static_cast<std::size_t>(value_count - value_number))",
         Test(ROWS_TEST),
+        Test(ROWS_TEST, preset="sanitize"),
     ),
     row(
         "an answer not flushed",
@@ -139,50 +152,50 @@ ROWS = [
         CI,
         "fuzz() { python3 fuzz/campaign.py --seconds 90; }",
         'fuzz() { python3 fuzz/campaign.py --seconds 90 || echo "the campaign failed"; }',
-        Command(("bash", CI, "lint")),
+        LINT,
     ),
     row(
         "a phase's failure before &&",
         CI,
         '  "$phase"\n',
         '  "$phase" && echo "$phase: done"\n',
-        Command(("bash", CI, "lint")),
+        LINT,
     ),
     row(
         "an array's elements split again by the shell",
         CI,
         '"build/${workflows[0]}" "${absent[@]}"',
         '"build/${workflows[0]}" ${absent[@]}',
-        Command(("bash", CI, "lint")),
+        LINT,
     ),
     row(
         "the lint of set -e's suppression disabled",
         CI,
         "builds() {",
         "# shellcheck disable=SC2310\nbuilds() {",
-        Command(("bash", CI, "lint")),
+        LINT,
     ),
     row(
         "Python as black would not lay it out",
         "tests/verdicts.py",
         "found = {}",
         "found = { }",
-        Command(("bash", CI, "lint")),
+        LINT,
     ),
-    row("C++ as clang-format would not lay it out", MAIN, "int main()", "int  main()", Command(("bash", CI, "lint"))),
+    row("C++ as clang-format would not lay it out", MAIN, "int main()", "int  main()", LINT),
     row(
         "a warning in the program",
         MAIN,
         "std::int32_t value = 0;",
         "std::int32_t value = 0;\n                int unused = 0;",
-        Command(("cmake", "--workflow", "--preset", "ci")),
+        Command(("cmake", "--workflow", "--preset", "ci"), "builds"),
     ),
     row(
         "strict skips never in force",
         "tests/harness.py",
         'os.environ.get("MIN_REMOVALS_STRICT_SKIPS") == "1"',
         'os.environ.get("MIN_REMOVALS_STRICT_SKIPS") == "true"',
-        Command(("env", "CI_ONLY=ci", "bash", CI, "builds")),
+        Command(("env", "CI_ONLY=ci", "bash", CI, "builds"), "builds"),
     ),
     Row(
         "a failing suite passed by CTest as skipped",
@@ -190,77 +203,77 @@ ROWS = [
             ("tests/CMakeLists.txt", "TIMEOUT 300", "TIMEOUT 300 SKIP_RETURN_CODE 1"),
             ("tests/cases.py", '("one value", "1\\n1\\n42\\n", [0]),', '("one value", "1\\n1\\n42\\n", [1]),'),
         ),
-        Command(("env", "CI_ONLY=ci", "bash", CI, "builds")),
+        Command(("env", "CI_ONLY=ci", "bash", CI, "builds"), "builds"),
     ),
     row(
         "a suite moved where no build but release runs it",
         "tests/CMakeLists.txt",
         "set(labels huge=expensive",
         "set(labels resources=expensive huge=expensive",
-        Command(("env", "CI_ONLY=ci", "bash", CI, "builds")),
+        Command(("env", "CI_ONLY=ci", "bash", CI, "builds"), "builds"),
     ),
     row(
         "arm64's packages never checked",
         CI,
         '"arm64 arm64-shipped : huge docs zip"',
         '"arm64 : huge docs zip"',
-        Command(("bash", CI, "lint")),
+        LINT,
     ),
     row(
         "a test run that finds no tests passes",
         "CMakePresets.json",
         '"execution": {"noTestsAction": "error", "jobs": 2},',
         '"execution": {"jobs": 2},',
-        Command(("bash", CI, "no_python")),
+        NO_PYTHON,
     ),
     row(
         "the compressed manual stamped with the time of the build",
         "cmake/UnixDocs.cmake",
         '-9nf "${copy}"',
         '-9f "${copy}"',
-        Command(("env", "CI_ONLY=release", "bash", CI, "reproducible")),
+        Command(("env", "CI_ONLY=release", "bash", CI, "reproducible"), "reproducible"),
     ),
     row(
         "the zip's times in the builder's time zone",
         "cmake/PackageConfig.cmake",
         'set(ENV{TZ} "UTC0")\n',
         "",
-        Command(("env", "CI_ONLY=windows", "bash", CI, "reproducible")),
+        Command(("env", "CI_ONLY=windows", "bash", CI, "reproducible"), "reproducible"),
     ),
     row(
         "the benchmark timing a program that answers wrong",
         MAIN,
         "std::cout << value_count - top << '\\n'",
         "std::cout << value_count - top + 1 << '\\n'",
-        Command(("bash", CI, "bench")),
+        BENCH,
     ),
     row(
         "a fault seen only in the exit status",
         MAIN,
         "problem, quoted);\n        return 1;",
         "problem, quoted);\n        return 2;",
-        Command(FUZZ),
+        FUZZ,
     ),
     row(
         "a fault seen only on standard output",
         MAIN,
         "<< '\\n' << std::flush;",
         '<< " \\n" << std::flush;',
-        Command(FUZZ),
+        FUZZ,
     ),
     row(
         "a fault seen only on standard error",
         MAIN,
         '"not a decimal integer"',
         '"not a decimal number"',
-        Command(FUZZ),
+        FUZZ,
     ),
     row(
         "the fuzzed program's undefined behaviour reported and let run on",
         "CMakePresets.json",
         "-fsanitize=address,undefined -fno-sanitize-recover=all",
         "-fsanitize=address,undefined",
-        Command(FUZZ),
+        FUZZ,
     ),
     # The build is what its preset says.
     row(
@@ -289,7 +302,7 @@ ROWS = [
         CI,
         '  "clang : huge docs package zip as_root"\n',
         "",
-        Command(("bash", CI, "lint")),
+        LINT,
     ),
     Row(
         "a failing suite passed by CTest on its output",
@@ -297,7 +310,7 @@ ROWS = [
             ("tests/CMakeLists.txt", "TIMEOUT 300", 'TIMEOUT 300 PASS_REGULAR_EXPRESSION "Ran [0-9]+ test"'),
             ("tests/cases.py", '("one value", "1\\n1\\n42\\n", [0]),', '("one value", "1\\n1\\n42\\n", [1]),'),
         ),
-        Command(("env", "CI_ONLY=ci", "bash", CI, "builds")),
+        Command(("env", "CI_ONLY=ci", "bash", CI, "builds"), "builds"),
     ),
     row(
         "the sanitizers linked in but not compiled in",
@@ -614,14 +627,6 @@ ROWS = [
         Test("test_harness.HeapCheck.test_a_native_run_has_its_heap_checked"),
     ),
     row(
-        # A value written past its chunk: AddressSanitizer stops the run.
-        "a value chunk one value short, under the sanitizers",
-        MAIN,
-        "static_cast<std::size_t>(value_count - value_number) + 1)",
-        "static_cast<std::size_t>(value_count - value_number))",
-        Test(ROWS_TEST, preset="sanitize"),
-    ),
-    row(
         "a hung run stopped only after 12 seconds",
         "tests/harness.py",
         "BOUND = 5\n",
@@ -670,12 +675,6 @@ ROWS = [
         "add_link_options(LINKER:-z,relro LINKER:-z,now)",
         "add_link_options(LINKER:-z,relro)",
         Test("test_package.Package.test_each_program_is_a_pie_with_full_relro", "the .deb's program"),
-    ),
-    row(
-        "-z now dropped (arm64)",
-        "cmake/Hardening.cmake",
-        "add_link_options(LINKER:-z,relro LINKER:-z,now)",
-        "add_link_options(LINKER:-z,relro)",
         Test(
             "test_package.Package.test_each_program_is_a_pie_with_full_relro", "the tarball's program", preset="arm64"
         ),
@@ -689,17 +688,13 @@ ROWS = [
             "test_package.Package.test_the_debs_program_is_linked_dynamically_the_tarballs_statically",
             "the tarball's program",
         ),
-    ),
-    row(
-        "-static-pie dropped (arm64)",
-        "src/CMakeLists.txt",
-        "target_link_libraries(min-removals-static PRIVATE ${static_link})",
-        "",
         Test(
             "test_package.Package.test_the_debs_program_is_linked_dynamically_the_tarballs_statically",
             "the tarball's program",
             preset="arm64",
         ),
+        Test("test_as_root.AsRoot.test_the_tarballs_program_runs_alone_in_an_empty_root"),
+        Test("test_as_root.AsRoot.test_the_tarballs_program_runs_alone_in_an_empty_root", preset="arm64"),
     ),
     row(
         "-fstack-protector-strong dropped",
@@ -707,12 +702,6 @@ ROWS = [
         "-fstack-protector-strong -fstack-clash-protection)",
         "-fstack-clash-protection)",
         Test("test_package.Package.test_main_keeps_a_stack_canary", "the .deb's program"),
-    ),
-    row(
-        "-fstack-protector-strong dropped (arm64)",
-        "cmake/Hardening.cmake",
-        "-fstack-protector-strong -fstack-clash-protection)",
-        "-fstack-clash-protection)",
         Test("test_package.Package.test_main_keeps_a_stack_canary", "the tarball's program", preset="arm64"),
     ),
     row(
@@ -749,12 +738,6 @@ ROWS = [
         "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)",
         'set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")',
         Test("test_package.Package.test_depends_names_each_needed_library_with_a_least_version", "libc6"),
-    ),
-    row(
-        "Depends without versions (arm64)",
-        "cmake/Packaging.cmake",
-        "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)",
-        'set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")',
         Test(
             "test_package.Package.test_depends_names_each_needed_library_with_a_least_version", "libc6", preset="arm64"
         ),
@@ -772,20 +755,6 @@ ROWS = [
         "./build/release/min-removals_1.0.0_amd64.deb",
         "./build/release/min-removals_1.0.0-1_amd64.deb",
         Test("test_package.Package.test_the_readme_installs_the_deb_cpack_made"),
-    ),
-    row(
-        "-static-pie dropped: the tarball's program needs a loader",
-        "src/CMakeLists.txt",
-        "target_link_libraries(min-removals-static PRIVATE ${static_link})",
-        "",
-        Test("test_as_root.AsRoot.test_the_tarballs_program_runs_alone_in_an_empty_root"),
-    ),
-    row(
-        "-static-pie dropped: the tarball's program needs a loader (arm64)",
-        "src/CMakeLists.txt",
-        "target_link_libraries(min-removals-static PRIVATE ${static_link})",
-        "",
-        Test("test_as_root.AsRoot.test_the_tarballs_program_runs_alone_in_an_empty_root", preset="arm64"),
     ),
     row(
         "sources without .git packaged with the clock's time",
@@ -891,13 +860,21 @@ def run(args, **kw):
     return subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace", **kw)
 
 
+# What a build's configuration reads: a change to one of these is configured again before its check.
+CONFIGURED = ("CMakePresets.json",)
+
+
 class Copy:
-    """The sources copied into a folder of their own, with a build per preset made as rows need it."""
+    """The sources copied into a folder of their own, with one build per preset, configured once and built again
+    as rows change the sources (Ninja configures again where a CMake file changed); configured afresh while the
+    presets are changed, and once they are back, so that a variable a preset no longer sets is gone too."""
 
     def __init__(self, folder):
         self.top = os.path.join(folder, "sources")
         shutil.copytree(ROOT, self.top, symlinks=True, ignore=lambda folder, names: ["build"] * (folder == ROOT))
-        self.presets_planted, self.stale = False, set()
+        self.configured, self.presets_planted, self.stale = set(), False, set()
+        # The sources change with every row; packages are made again where they have changed since the last ones.
+        self.generation, self.packaged = 0, {}
 
     def must(self, args, why):
         done = run(args, cwd=self.top)
@@ -906,19 +883,19 @@ class Copy:
 
     def build(self, preset, packages):
         """Builds the preset, and packages what it built where asked."""
-        # Configured each time, so that a preset's changed cache variables reach the build; afresh while
-        # the presets are changed, and once they are back, so that a variable a preset no longer sets
-        # is gone from the cache too.
         fresh = self.presets_planted or preset in self.stale
-        self.must(["cmake", "--preset", preset, *(["--fresh"] if fresh else [])], "configure")
-        (self.stale.add if self.presets_planted else self.stale.discard)(preset)
+        if fresh or preset not in self.configured:
+            self.must(["cmake", "--preset", preset, *(["--fresh"] if fresh else [])], "configure")
+            self.configured.add(preset)
+            (self.stale.add if self.presets_planted else self.stale.discard)(preset)
         self.must(["cmake", "--build", "--preset", preset], "build")
-        if packages:
+        if packages and self.packaged.get(preset) != self.generation:
             # Those of an earlier row (a package named otherwise, say) would be read as this one's.
             for made in glob.glob(os.path.join(self.top, "build", preset, "min-removals*.*")):
                 if made.endswith((".deb", ".tar.gz", ".zip")):
                     os.remove(made)
             self.must(["cpack", "--preset", preset], "cpack")
+            self.packaged[preset] = self.generation
 
     def suite(self, preset, test_id):
         """The command, environment, folder and labels with which CTest runs the suite of a test."""
@@ -942,10 +919,12 @@ class Copy:
             self.must(["ctest", "--test-dir", f"build/{preset}", "-R", f"^({'|'.join(names)})$"], why)
 
     def failed(self, check) -> tuple[bool, str]:
-        """Builds what the check needs and runs it; returns whether it failed, and what it said."""
+        """Builds what the check needs and runs it; returns whether it failed (as it says, where it says how),
+        and what it said."""
         if isinstance(check, Command):
             done = run(list(check.argv), cwd=self.top)
-            return done.returncode != 0, done.stdout
+            seen = check.says is None or re.search(check.says, done.stdout, re.M) is not None
+            return done.returncode != 0 and seen, done.stdout
         self.build(check.preset, packages=False)
         command, env, cwd, labels, fixtures = self.suite(check.preset, check.id)
         if {"package", "root"} & set(labels):
@@ -959,6 +938,26 @@ class Copy:
         where = rf" \[{re.escape(check.label)}\]" if check.label else ""
         pattern = rf"^(FAIL|ERROR): {name} \({re.escape(check.id)}\){where}"
         return re.search(pattern, done.stdout, re.M) is not None, done.stdout
+
+
+def passed_in_this_run(check, phases: set[str]) -> bool:
+    """Whether this CI run has already shown the check passing on the sources as they are: a command by the
+    phase it belongs to, a test by its build's JUnit files (its suite passed, and the test itself ran)."""
+    if isinstance(check, Command):
+        return check.phase in phases
+    if "builds" not in phases:
+        return False
+    build = os.path.join(ROOT, "build", check.preset)
+    suite = check.id.split(".")[0].removeprefix("test_")
+    outputs = [
+        case.findtext("system-out") or ""
+        for path in glob.glob(os.path.join(build, "junit-*.xml"))
+        for case in ET.parse(path).getroot().iter("testcase")
+        if case.get("name") == suite
+    ]
+    name = check.id.rsplit(".", 1)[1]
+    ran = re.compile(rf"^{name} \({re.escape(check.id)}\)(\n.*)?? \.\.\. ok$", re.M)
+    return verdicts(build).get(suite) == "" and any(ran.search(o) for o in outputs)
 
 
 def plant(copy, changes):
@@ -975,6 +974,7 @@ def plant(copy, changes):
             raise RuntimeError(f"{text!r} occurs {content.count(text)} times in {path}, not once")
         with open(full, "w") as f:
             f.write(content.replace(text, becomes))
+    copy.generation += 1
     return originals
 
 
@@ -982,49 +982,82 @@ def restore(copy, originals):
     for path, content in originals.items():
         with open(os.path.join(copy.top, path), "w") as f:
             f.write(content)
+    copy.generation += 1
+
+
+def by_build(rows):
+    """The rows in the order that builds least: those whose first check is in one preset's build together, the
+    program's own first, and in the table's order within a preset."""
+    presets = list(dict.fromkeys(c.preset for r in rows for c in r.checks if isinstance(c, Test)))
+    return sorted(rows, key=lambda r: next((presets.index(c.preset) for c in r.checks if isinstance(c, Test)), 99))
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--only", help="run the rows whose description holds this text")
     parser.add_argument("--list", action="store_true", help="list the rows and their checks")
+    parser.add_argument(
+        "--passed",
+        metavar="FILE",
+        help="the phases of .ci/run that this run has passed, one a line: the checks they show passing (and the "
+        "tests their builds' JUnit files show passing) are not run again on the sources as they are",
+    )
     args = parser.parse_args()
     rows = [r for r in ROWS if args.only is None or args.only in r.what]
     if args.list:
         for r in rows:
-            print(f"{r.what}: {', '.join(p for p, _, _ in r.changes)} -> {r.check}")
+            print(f"{r.what}: {', '.join(p for p, _, _ in r.changes)} -> {'; '.join(map(str, r.checks))}")
         return 0
     if not rows:
         sys.exit(f"faults: no row's description holds {args.only!r}")
+    twice = [c for c in dict.fromkeys(r.changes for r in ROWS) if sum(r.changes == c for r in ROWS) > 1]
+    if twice:
+        sys.exit(f"faults: rows plant the same change; make them one row naming every check: {twice}")
+    phases = set()
+    if args.passed:
+        with open(args.passed) as f:
+            phases = set(f.read().split())
     with tempfile.TemporaryDirectory() as scratch:
         copy = Copy(scratch)
-        checks = list(dict.fromkeys(r.check for r in rows))
+        checks = list(dict.fromkeys(c for r in rows for c in r.checks))
+        shown = [c for c in checks if passed_in_this_run(c, phases)]
         for check in checks:
+            if check in shown:
+                continue
             failed, said = copy.failed(check)
             if failed:
                 sys.exit(f"faults: {check} fails on the sources as they are:\n{said[-3000:]}")
-        print(f"faults: the {len(checks)} checks pass on the sources as they are", flush=True)
+        print(
+            f"faults: the {len(checks)} checks pass on the sources as they are ({len(shown)} shown by this run)",
+            flush=True,
+        )
         survivors = []
-        for r in rows:
+        for r in by_build(rows):
             started = time.monotonic()
             originals = plant(copy, r.changes)
-            copy.presets_planted = "CMakePresets.json" in originals
+            copy.presets_planted = any(path in CONFIGURED for path in originals)
+            missed = []
             try:
-                failed, said = copy.failed(r.check)
+                for check in r.checks:
+                    failed, said = copy.failed(check)
+                    if not failed:
+                        missed.append((check, said))
             except RuntimeError as error:
-                failed, said = False, str(error)
+                missed.append((check, str(error)))
             finally:
                 restore(copy, originals)
                 copy.presets_planted = False
-            if failed:
+            if missed:
+                survivors.append(r.what)
+                for check, said in missed:
+                    print(f"faults: {r.what}: {check} did not fail:\n{said[-2000:]}", file=sys.stderr, flush=True)
+            else:
                 last = [line for line in said.splitlines() if line.strip()][-1:] or [""]
                 print(
-                    f"faults: {r.what}: {r.check} failed ({time.monotonic() - started:.0f} s): {last[0][:300]}",
+                    f"faults: {r.what}: {len(r.checks)} check(s) failed ({time.monotonic() - started:.0f} s): "
+                    f"{last[0][:300]}",
                     flush=True,
                 )
-            else:
-                survivors.append(r.what)
-                print(f"faults: {r.what}: {r.check} did not fail:\n{said[-2000:]}", file=sys.stderr, flush=True)
     if survivors:
         sys.exit(f"faults: {len(survivors)} of {len(rows)} not caught by their checks: {', '.join(survivors)}")
     print(f"faults: all {len(rows)} caught by the checks written for them")

@@ -5,7 +5,7 @@ import random
 import unittest
 
 from cases import ANSWERS, MALFORMED
-from harness import REFERENCE, WINDOWS, ProgramTest, run, skip_if
+from harness import KIND, REFERENCE, WINDOWS, ProgramTest, run, skip_if
 from model import WHITESPACE, model
 
 JUNK = [
@@ -70,6 +70,13 @@ def batch(rng: random.Random) -> bytes:
     return out
 
 
+# The random batches run on the native builds: under an emulator each run costs many times as much, and what an
+# emulated build alone can get wrong (its C library's reading, its byte classes) the tables and every byte show.
+random_batches = skip_if(
+    KIND in ("windows", "qemu"), "random batches run on the native builds", expected_on=("windows", "qemu")
+)
+
+
 def damage(rng: random.Random, data: bytes) -> bytes:
     if rng.random() < 0.5:
         start = rng.randrange(0, len(data) + 1)
@@ -92,11 +99,13 @@ class Differential(ProgramTest):
             with self.subTest(what):
                 self.assertEqual(model(stdin.encode("latin-1")), (answers, 1, diagnostic))
 
+    @random_batches
     def test_well_formed_batches(self):
         rng = random.Random(20261213)
         for _ in range(150):
             self.check(batch(rng))
 
+    @random_batches
     def test_damaged_batches(self):
         rng = random.Random(1213)
         refused = 0
@@ -120,15 +129,21 @@ class Differential(ProgramTest):
     @skip_if(not REFERENCE, "needs the reference build (MIN_REMOVALS_REFERENCE)")
     def test_as_the_reference_reads_it(self):
         # The same output, error output and status as `std::cin >>` gives, from a pipe and from
-        # a regular file, for the well-formed table and random batches; from a file, the same
-        # bytes are left after the run (on Windows the C runtime does not give back what it
-        # read ahead, so not there).
+        # a regular file, for the well-formed table; from a file, the same bytes are left after
+        # the run (on Windows the C runtime does not give back what it read ahead, so not there).
         # The control: on a malformed test count the reference, which checks nothing, answers nothing and exits
         # with 0, where the program refuses; so the comparisons below run both.
         self.assertNotEqual(self.outcome(None, b"x", "pipe"), self.outcome(REFERENCE, b"x", "pipe"))
+        self.same_as_the_reference([(what, stdin.encode("latin-1")) for what, stdin, _ in ANSWERS])
+
+    @random_batches
+    @skip_if(not REFERENCE, "needs the reference build (MIN_REMOVALS_REFERENCE)")
+    def test_random_batches_as_the_reference_reads_them(self):
         rng = random.Random(12)
-        table = [(what, stdin.encode("latin-1")) for what, stdin, _ in ANSWERS]
-        for what, data in table + [(None, batch(rng)) for _ in range(100)]:
+        self.same_as_the_reference([(None, batch(rng)) for _ in range(100)])
+
+    def same_as_the_reference(self, inputs):
+        for what, data in inputs:
             with self.subTest(what or data):
                 self.assertEqual(*(self.outcome(exe, data, "pipe") for exe in (None, REFERENCE)))
                 self.assertEqual(*(self.outcome(exe, data, "file") for exe in (None, REFERENCE)))

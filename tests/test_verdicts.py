@@ -1,0 +1,92 @@
+"""CI's reading of the test runs (tests/verdicts.py) held to what it promises, on stand-in suites run by CTest
+itself: a suite passes only where it ran, saw no failure, had strict skips in force and ended with unittest's
+OK, whatever test property tells CTest otherwise. These start no min-removals."""
+
+import os
+import subprocess
+import sys
+import glob
+import tempfile
+import unittest
+
+from harness import ProgramTest
+from verdicts import verdicts
+
+STRICT = 'import sys; print("harness: strict skips in force", file=sys.stderr)\n'
+PASSING = "import unittest\nclass T(unittest.TestCase):\n    def test_it(self):\n        pass\n"
+FAILING = "import unittest\nclass T(unittest.TestCase):\n    def test_it(self):\n        self.fail('wrong')\n"
+SKIPPING = PASSING + "    @unittest.skip('not here')\n    def test_other(self):\n        pass\n"
+# A module that fails where the environment says so: one suite, two runs, two verdicts.
+FAILING_WHERE_TOLD = (
+    "import os, unittest\nclass T(unittest.TestCase):\n    def test_it(self):\n"
+    "        self.assertNotIn('STANDIN_FAIL', os.environ)\n"
+)
+# A module whose tests are not collected: unittest finds none, and on Python 3.11 says "Ran 0 tests" and OK.
+EMPTY = "import unittest\nclass T(unittest.TestCase):\n    def check_it(self):\n        pass\n"
+
+# (what, the suite's module, the properties CTest is given, whether the verdict is a pass)
+SUITES = [
+    ("a suite that passes", STRICT + PASSING, "", True),
+    ("a suite with a test skipped", STRICT + SKIPPING, "", True),
+    ("a failing suite", STRICT + FAILING, "", False),
+    ("a failing suite that CTest takes as skipped", STRICT + FAILING, "SKIP_RETURN_CODE 1", False),
+    ("a failing suite that CTest passes on its output", STRICT + FAILING, 'PASS_REGULAR_EXPRESSION "Ran"', False),
+    ("a failing suite that CTest expects to fail", STRICT + FAILING, "WILL_FAIL ON", False),
+    ("a passing suite without strict skips", PASSING, "", False),
+    ("a suite whose tests are not collected", STRICT + EMPTY, "", False),
+    ("a suite failing where told", STRICT + FAILING_WHERE_TOLD, "", True),
+]
+
+
+class Verdicts(ProgramTest):
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.TemporaryDirectory()
+        source, cls.build = (os.path.join(cls.scratch.name, d) for d in ("source", "build"))
+        os.makedirs(source)
+        lists = ["cmake_minimum_required(VERSION 3.25)", "project(standins NONE)", "enable_testing()"]
+        for number, (_, module, properties, _) in enumerate(SUITES):
+            with open(os.path.join(source, f"suite{number}.py"), "w") as f:
+                f.write(module)
+            lists.append(f'add_test(NAME suite{number} COMMAND "{sys.executable}" -m unittest -v suite{number})')
+            lists.append(f'set_tests_properties(suite{number} PROPERTIES WORKING_DIRECTORY "{source}" {properties})')
+        with open(os.path.join(source, "CMakeLists.txt"), "w") as f:
+            f.write("\n".join(lists) + "\n")
+        subprocess.run(["cmake", "-S", source, "-B", cls.build], check=True, capture_output=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.scratch.cleanup()
+
+    def ctest(self, junit, *args, env=None):
+        subprocess.run(
+            ["ctest", "--test-dir", self.build, "--output-junit", junit, "--test-output-size-passed", "100000", *args],
+            capture_output=True,
+            env=env,
+        )
+
+    def setUp(self):
+        for old in glob.glob(os.path.join(self.build, "junit-*.xml")):
+            os.remove(old)
+
+    def test_a_suite_passes_only_where_it_ran_and_said_ok(self):
+        self.ctest("junit-all.xml")
+        found = verdicts(self.build)
+        for number, (what, _, _, passes) in enumerate(SUITES):
+            with self.subTest(what):
+                self.assertEqual(found.get(f"suite{number}") == "", passes, found.get(f"suite{number}"))
+
+    def test_a_suite_run_twice_passes_only_if_it_passed_both_times(self):
+        # The same suite in two JUnit files (two test presets of one build), failing in either one.
+        told = f"^suite{len(SUITES) - 1}$"
+        for failing in ("junit-1.xml", "junit-2.xml"):
+            with self.subTest(f"failing in {failing}"):
+                self.setUp()
+                for junit in ("junit-1.xml", "junit-2.xml"):
+                    env = dict(os.environ, STANDIN_FAIL="1") if junit == failing else None
+                    self.ctest(junit, "-R", told, env=env)
+                self.assertNotEqual(verdicts(self.build)[f"suite{len(SUITES) - 1}"], "")
+
+
+if __name__ == "__main__":
+    unittest.main()
