@@ -24,6 +24,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -83,6 +84,9 @@ def row(what, path, text, becomes, *checks):
 
 MAIN, CI = "src/main.cpp", ".ci/run"
 FUZZ = Command(("python3", "fuzz/campaign.py", "--seconds", "20"), "fuzz")
+# The build suite made to fail: the ci build runs it alone.
+FAILING_BUILD_SUITE = ("tests/test_build.py", "import unittest\n", "import unittest\n\nassert False, 'planted'\n")
+VERDICTS_TEST = "test_verdicts.Verdicts.test_a_suite_passes_only_where_it_ran_and_said_ok"
 LINT, BENCH, NO_PYTHON = (Command(("bash", CI, phase), phase) for phase in ("lint", "bench", "no_python"))
 ROWS_TEST, MALFORMED_TEST = "test_answers.WellFormed.test_table", "test_malformed.Malformed.test_table"
 
@@ -100,6 +104,13 @@ ROWS = [
         MAIN,
         "(c >= '\\t' && c <= '\\r')",
         "(c >= '\\b' && c <= '\\r')",
+        Test("test_differential.Differential.test_every_byte_beside_a_number"),
+    ),
+    row(
+        "0xff, the last byte, taken as whitespace",
+        MAIN,
+        "return c == ' ' || (c >= '\\t' && c <= '\\r');",
+        "return c == ' ' || c == 0xff || (c >= '\\t' && c <= '\\r');",
         Test("test_differential.Differential.test_every_byte_beside_a_number"),
     ),
     row(
@@ -201,16 +212,47 @@ ROWS = [
         "a failing suite passed by CTest as skipped",
         (
             ("tests/CMakeLists.txt", "TIMEOUT 300", "TIMEOUT 300 SKIP_RETURN_CODE 1"),
-            ("tests/cases.py", '("one value", "1\\n1\\n42\\n", [0]),', '("one value", "1\\n1\\n42\\n", [1]),'),
+            FAILING_BUILD_SUITE,
         ),
         Command(("env", "CI_ONLY=ci", "bash", CI, "builds"), "builds"),
     ),
     row(
-        "a suite moved where no build but release runs it",
+        "the one suite a build runs moved where it does not run",
         "tests/CMakeLists.txt",
         "set(labels huge=expensive",
-        "set(labels resources=expensive huge=expensive",
+        "set(labels build=expensive huge=expensive",
         Command(("env", "CI_ONLY=ci", "bash", CI, "builds"), "builds"),
+    ),
+    row(
+        "a suite whose tests are not collected taken as passed",
+        "tests/verdicts.py",
+        "^Ran [1-9][0-9]* tests?",
+        "^Ran [0-9]+ tests?",
+        Test(VERDICTS_TEST, "a suite whose tests are not collected"),
+    ),
+    row(
+        "CTest's status not read",
+        "tests/verdicts.py",
+        'if case.get("status") != "run":',
+        "if False:",
+        Test(VERDICTS_TEST, "a suite that says OK and then exits with a failure"),
+    ),
+    row(
+        "a suite passed without strict skips in force",
+        "tests/verdicts.py",
+        'elif "harness: strict skips in force\\n" not in output:',
+        "elif False:",
+        Test(VERDICTS_TEST, "a passing suite without strict skips"),
+    ),
+    row(
+        "a suite's later run taken over its earlier",
+        "tests/verdicts.py",
+        'found[case.get("name")] = found.get(case.get("name")) or why',
+        'found[case.get("name")] = why',
+        Test(
+            "test_verdicts.Verdicts.test_a_suite_run_twice_passes_only_if_it_passed_both_times",
+            "failing in junit-1.xml",
+        ),
     ),
     row(
         "arm64's packages never checked",
@@ -245,7 +287,16 @@ ROWS = [
         MAIN,
         "std::cout << value_count - top << '\\n'",
         "std::cout << value_count - top + 1 << '\\n'",
-        BENCH,
+        # Its first shape, where no search of a memory limit looks at answers: every peer is asked.
+        Command(("bash", CI, "bench"), "bench", r"^bench: min-removals disagrees with the reference on .*/a\.txt$"),
+    ),
+    row(
+        "the benchmark timing a program that answers wrong on a memory shape alone",
+        MAIN,
+        "std::cout << value_count - top << '\\n'",
+        "std::cout << value_count - top + (value_count >= 20'000) << '\\n'",
+        # The smoke run's memory shapes are its only ones of 20,000 values or more: every shape is asked.
+        Command(("bash", CI, "bench"), "bench", r"^bench: min-removals disagrees with the reference on .*/m20M\.txt$"),
     ),
     row(
         "a fault seen only in the exit status",
@@ -308,7 +359,7 @@ ROWS = [
         "a failing suite passed by CTest on its output",
         (
             ("tests/CMakeLists.txt", "TIMEOUT 300", 'TIMEOUT 300 PASS_REGULAR_EXPRESSION "Ran [0-9]+ test"'),
-            ("tests/cases.py", '("one value", "1\\n1\\n42\\n", [0]),', '("one value", "1\\n1\\n42\\n", [1]),'),
+            FAILING_BUILD_SUITE,
         ),
         Command(("env", "CI_ONLY=ci", "bash", CI, "builds"), "builds"),
     ),
@@ -567,6 +618,14 @@ ROWS = [
         "const std::size_t size = std::min(",
         "const std::size_t size = std::max(",
         Test("test_resources.Resources.test_claimed_count_sets_no_address_space_aside"),
+    ),
+    row(
+        # About 2.98 times the reference's 25 MiB on this test's input: inside a bound of 4 times, outside 2.
+        "a tally arena reserving 68 MiB: three times the reference's address space",
+        MAIN,
+        "tally_arena(tally_block.data(), tally_block.size());",
+        "tally_arena(std::size_t{68} << 20);",
+        Test("test_resources.Resources.test_needs_at_most_twice_the_address_space_of_the_reference"),
     ),
     row(
         "a tally arena reserving 1 GiB",
@@ -865,30 +924,35 @@ CONFIGURED = ("CMakePresets.json",)
 
 
 class Copy:
-    """The sources copied into a folder of their own, with one build per preset, configured once and built again
-    as rows change the sources (Ninja configures again where a CMake file changed); configured afresh while the
-    presets are changed, and once they are back, so that a variable a preset no longer sets is gone too."""
+    """The sources the rows are planted in, with one build per preset, configured once and built again as rows
+    change the sources (Ninja configures again where a CMake file changed); configured afresh while the presets
+    are changed, and once they are back, so that a variable a preset no longer sets is gone too.
 
-    def __init__(self, folder):
-        self.top = os.path.join(folder, "sources")
-        shutil.copytree(ROOT, self.top, symlinks=True, ignore=lambda folder, names: ["build"] * (folder == ROOT))
-        self.configured, self.presets_planted, self.stale = set(), False, set()
+    By default the sources are copied into a folder of their own; in place, the rows are planted in this tree and
+    checked in its own builds, which CI's earlier phases have made, and every file is written back as it was."""
+
+    def __init__(self, folder, in_place=False):
+        self.top = ROOT if in_place else os.path.join(folder, "sources")
+        if not in_place:
+            shutil.copytree(ROOT, self.top, symlinks=True, ignore=lambda folder, names: ["build"] * (folder == ROOT))
+        self.presets_planted, self.stale = False, set()
         # The sources change with every row; packages are made again where they have changed since the last ones.
-        self.generation, self.packaged = 0, {}
+        self.generation, self.packaged, self.built = 0, {}, set()
 
     def must(self, args, why):
         done = run(args, cwd=self.top)
         if done.returncode != 0:
             raise RuntimeError(f"{' '.join(args)} failed ({why}):\n{done.stdout[-3000:]}")
 
-    def build(self, preset, packages):
-        """Builds the preset, and packages what it built where asked."""
+    def build(self, preset, packages, whole=True):
+        """Builds the preset (or, not `whole`, what the program's suites run), and packages it where asked."""
         fresh = self.presets_planted or preset in self.stale
-        if fresh or preset not in self.configured:
+        if fresh or not os.path.exists(os.path.join(self.top, "build", preset, "CMakeCache.txt")):
             self.must(["cmake", "--preset", preset, *(["--fresh"] if fresh else [])], "configure")
-            self.configured.add(preset)
             (self.stale.add if self.presets_planted else self.stale.discard)(preset)
-        self.must(["cmake", "--build", "--preset", preset], "build")
+        targets = [] if whole else ["--target", "min-removals", "reference"]
+        self.must(["cmake", "--build", "--preset", preset, *targets], "build")
+        self.built.add(preset)
         if packages and self.packaged.get(preset) != self.generation:
             # Those of an earlier row (a package named otherwise, say) would be read as this one's.
             for made in glob.glob(os.path.join(self.top, "build", preset, "min-removals*.*")):
@@ -896,6 +960,11 @@ class Copy:
                     os.remove(made)
             self.must(["cpack", "--preset", preset], "cpack")
             self.packaged[preset] = self.generation
+
+    def rebuild(self):
+        """Builds (and packages) again what the rows built, now that the sources are as they were."""
+        for preset in sorted(self.built):
+            self.build(preset, packages=preset in self.packaged)
 
     def suite(self, preset, test_id):
         """The command, environment, folder and labels with which CTest runs the suite of a test."""
@@ -925,10 +994,11 @@ class Copy:
             done = run(list(check.argv), cwd=self.top)
             seen = check.says is None or re.search(check.says, done.stdout, re.M) is not None
             return done.returncode != 0 and seen, done.stdout
-        self.build(check.preset, packages=False)
+        self.build(check.preset, packages=False, whole=False)
         command, env, cwd, labels, fixtures = self.suite(check.preset, check.id)
-        if {"package", "root"} & set(labels):
-            self.build(check.preset, packages=True)
+        # The suites of the build itself and of what was built from it need all of it.
+        if labels or check.id.startswith("test_build."):
+            self.build(check.preset, packages=bool({"package", "root"} & set(labels)))
         self.fixtures(check.preset, fixtures["SETUP"], "the suite's fixtures")
         try:
             done = run([*command, "-v", check.id], env=env, cwd=cwd)
@@ -997,6 +1067,11 @@ def main():
     parser.add_argument("--only", help="run the rows whose description holds this text")
     parser.add_argument("--list", action="store_true", help="list the rows and their checks")
     parser.add_argument(
+        "--in-place",
+        action="store_true",
+        help="plant the rows in this tree and check them in its builds, not in a copy (CI, on a fresh clone)",
+    )
+    parser.add_argument(
         "--passed",
         metavar="FILE",
         help="the phases of .ci/run that this run has passed, one a line: the checks they show passing (and the "
@@ -1013,12 +1088,14 @@ def main():
     twice = [c for c in dict.fromkeys(r.changes for r in ROWS) if sum(r.changes == c for r in ROWS) > 1]
     if twice:
         sys.exit(f"faults: rows plant the same change; make them one row naming every check: {twice}")
+    # Ended from outside, the rows' files are written back as they were all the same (finally, below).
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     phases = set()
     if args.passed:
         with open(args.passed) as f:
             phases = set(f.read().split())
     with tempfile.TemporaryDirectory() as scratch:
-        copy = Copy(scratch)
+        copy = Copy(scratch, args.in_place)
         checks = list(dict.fromkeys(c for r in rows for c in r.checks))
         shown = [c for c in checks if passed_in_this_run(c, phases)]
         for check in checks:
@@ -1058,6 +1135,8 @@ def main():
                     f"{last[0][:300]}",
                     flush=True,
                 )
+        if args.in_place:
+            copy.rebuild()
     if survivors:
         sys.exit(f"faults: {len(survivors)} of {len(rows)} not caught by their checks: {', '.join(survivors)}")
     print(f"faults: all {len(rows)} caught by the checks written for them")

@@ -70,10 +70,11 @@ def batch(rng: random.Random) -> bytes:
     return out
 
 
-# The random batches run on the native builds: under an emulator each run costs many times as much, and what an
-# emulated build alone can get wrong (its C library's reading, its byte classes) the tables and every byte show.
+# The random batches run on the native builds alone. Under an emulator each run costs many times as much, and
+# what an emulated build alone can get wrong (its C library's reading, its byte classes) the tables and every byte
+# show; the sanitized program meets random input in the fuzzing campaign, which judges it by the same model.
 random_batches = skip_if(
-    KIND in ("windows", "qemu"), "random batches run on the native builds", expected_on=("windows", "qemu")
+    KIND != "native", "random batches run on the native builds", expected_on=("sanitized", "windows", "qemu")
 )
 
 
