@@ -3,6 +3,7 @@ when well-formed, against a reference build that reads with `std::cin >>`."""
 
 import random
 import unittest
+from concurrent.futures import ThreadPoolExecutor
 
 from cases import ANSWERS, MALFORMED
 from harness import KIND, REFERENCE, WINDOWS, ProgramTest, run, skip_if
@@ -85,11 +86,19 @@ def damage(rng: random.Random, data: bytes) -> bytes:
     return data[: rng.randrange(0, len(data) + 1)]
 
 
+def each(function, items):
+    """function(item) for each item, several at a time: the runs are independent, and most of each is spent waiting
+    on a process (an emulator's or a sanitizer's start-up above all)."""
+    with ThreadPoolExecutor(4) as pool:
+        return list(pool.map(function, items))
+
+
 class Differential(ProgramTest):
-    def check(self, data: bytes):
-        answers, status, diagnostic = model(data)
-        with self.subTest(input=data):
-            self.assertRun(run(data), answers, diagnostic)
+    def check(self, inputs: list[bytes]):
+        for data, result in zip(inputs, each(run, inputs)):
+            answers, status, diagnostic = model(data)
+            with self.subTest(input=data):
+                self.assertRun(result, answers, diagnostic)
 
     def test_the_model_gives_what_the_tables_say(self):
         # The oracle of every test below, and of the fuzzing campaign, held to the tables.
@@ -103,29 +112,23 @@ class Differential(ProgramTest):
     @random_batches
     def test_well_formed_batches(self):
         rng = random.Random(20261213)
-        for _ in range(150):
-            self.check(batch(rng))
+        self.check([batch(rng) for _ in range(150)])
 
     @random_batches
     def test_damaged_batches(self):
         rng = random.Random(1213)
-        refused = 0
-        for _ in range(250):
-            data = damage(rng, batch(rng))
-            refused += model(data)[1]
-            self.check(data)
+        inputs = [damage(rng, batch(rng)) for _ in range(250)]
+        self.check(inputs)
         # Make sure the damage exercised the refusal path, not only clean runs.
-        self.assertGreater(refused, 50)
+        self.assertGreater(sum(model(data)[1] for data in inputs), 50)
 
     def test_every_byte_beside_a_number(self):
         # Each byte value just before a number and just after one: whitespace, a digit, a sign or
         # a fault, as the model says. A byte class off by one (backspace or 0x0e taken for
         # whitespace, '/' or ':' for a digit) answers where it must refuse, or the reverse.
-        for byte in (bytes([b]) for b in range(256)):
-            if WINDOWS and byte == b"\x1a":
-                continue  # ends text-mode input on Windows: a case of its own in the tables
-            self.check(b"1 1 " + byte + b"7")
-            self.check(b"1 2 7" + byte + b"7")
+        # 0x1a ends text-mode input on Windows: a case of its own in the tables.
+        bytes_ = [bytes([b]) for b in range(256) if not (WINDOWS and b == 0x1A)]
+        self.check([text for byte in bytes_ for text in (b"1 1 " + byte + b"7", b"1 2 7" + byte + b"7")])
 
     @skip_if(not REFERENCE, "needs the reference build (MIN_REMOVALS_REFERENCE)")
     def test_as_the_reference_reads_it(self):
@@ -144,10 +147,14 @@ class Differential(ProgramTest):
         self.same_as_the_reference([(None, batch(rng)) for _ in range(100)])
 
     def same_as_the_reference(self, inputs):
-        for what, data in inputs:
+        # For each input: the program and the reference from a pipe, then both from a file.
+        jobs = [(exe, data, source) for _, data in inputs for source in ("pipe", "file") for exe in (None, REFERENCE)]
+        outcomes = each(lambda job: self.outcome(*job), jobs)
+        for number, (what, data) in enumerate(inputs):
+            pipe, reference_pipe, file, reference_file = outcomes[4 * number : 4 * number + 4]
             with self.subTest(what or data):
-                self.assertEqual(*(self.outcome(exe, data, "pipe") for exe in (None, REFERENCE)))
-                self.assertEqual(*(self.outcome(exe, data, "file") for exe in (None, REFERENCE)))
+                self.assertEqual(pipe, reference_pipe)
+                self.assertEqual(file, reference_file)
 
     def outcome(self, exe: str | None, data: bytes, source: str):
         """What the program (or the reference, `exe`) writes on each stream and exits with, and what it left of a
