@@ -19,17 +19,21 @@ import unittest
 from harness import EXE, KIND, WINDOWS, ProgramTest, run, skip_if
 from packages import (
     BUILD,
+    NOTICES,
     PROGRAM,
     SAMPLE,
     SOURCE,
+    NoticeChecks,
     cache,
     deb,
     deb_archive,
     extract,
+    linked_from,
     output,
     read_elf,
     regular_files,
     tarball,
+    upstream,
 )
 
 # python-debian is Debian's package (python3-debian), importable by Debian's own interpreter.
@@ -56,6 +60,14 @@ def compile_command(target: str) -> list[str]:
     return command
 
 
+# Each library linked into the tarball's program: its name in the notice, bytes of its own that the
+# program holds, and an archive the compiler links it from.
+LINKED_IN = [
+    ("the GNU C Library", b"Fatal glibc error: ", "libc.a"),
+    ("the GNU C++ Library (libstdc++) and GCC's runtime library (libgcc)", b"basic_string::", "libstdc++.a"),
+]
+LGPL = "/usr/share/common-licenses/LGPL-2.1"
+
 NOT_ON_WINDOWS = skip_if(WINDOWS, "a Windows build makes a zip, checked by its own suite", expected_on=("windows",))
 
 
@@ -75,7 +87,7 @@ class Architecture(ProgramTest):
 
 
 @NOT_ON_WINDOWS
-class Package(ProgramTest):
+class Package(ProgramTest, NoticeChecks):
     @classmethod
     def setUpClass(cls):
         cls.scratch = tempfile.mkdtemp()
@@ -144,7 +156,9 @@ class Package(ProgramTest):
             names = [m.name for m in archive.getmembers()]
             outside = [n for n in names if n != self.top and not n.startswith(self.top + "/")]
             self.assertEqual(outside, [], f"not under {self.top}/")
-            self.assertEqual(sorted(self.tarball_files), sorted(self.deb_files))
+            # The notices of the libraries linked into the static program are the tarball's alone.
+            ours = [p for p in self.tarball_files if not p.startswith(NOTICES)]
+            self.assertEqual(sorted(ours), sorted(self.deb_files))
             with deb_archive(self.deb) as deb_files:
                 for path, member in self.deb_files.items():
                     with self.subTest(path):
@@ -153,6 +167,33 @@ class Package(ProgramTest):
                         if path != PROGRAM:
                             want = deb_files.extractfile(member).read()
                             self.assertEqual(archive.extractfile(ours).read(), want)
+
+    def notices(self) -> dict[str, bytes]:
+        with tarfile.open(self.tarball) as archive:
+            return {
+                path.removeprefix(NOTICES): archive.extractfile(member).read()
+                for path, member in self.tarball_files.items()
+                if path.startswith(NOTICES)
+            }
+
+    def test_the_tarball_gives_the_notice_of_each_library_its_program_holds(self):
+        with open(self.tarball_program, "rb") as f:
+            program = f.read()
+        compiler = compile_command("min-removals-static")[0]
+        self.check_notices(program, compiler, self.notices(), "README", LINKED_IN)
+
+    def test_the_tarball_says_how_to_relink_with_a_modified_c_library(self):
+        # The GNU C Library's licence, whole, and how to build the program again against a modified
+        # library of the version linked: the release preset, the linker told where that library is.
+        notices = self.notices()
+        with open(LGPL, "rb") as f:
+            self.assertEqual(notices.get("LGPL-2.1"), f.read(), f"the tarball's LGPL-2.1 is not {LGPL}")
+        package, version = linked_from(compile_command("min-removals-static")[0], "libc.a")
+        readme = notices["README"].decode()
+        self.assertIn(f"The GNU C Library {upstream(version)} (Debian package {package} {version})", readme)
+        self.assertIn(f"Build your modified GNU C Library {upstream(version)} ", readme)
+        self.assertIn(f"the source of min-removals {cache('CMAKE_PROJECT_VERSION')}, build with", readme)
+        self.assertRegex(readme, r'\n +cmake --preset release -DCMAKE_EXE_LINKER_FLAGS="-B(\S+) -L\1"\n')
 
     def test_each_program_is_the_built_one_stripped(self):
         # Stripped of its symbols and of .comment by the build's own strip, byte for byte: strip takes
