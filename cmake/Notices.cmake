@@ -13,8 +13,9 @@
 # Made at build time from the archives the compiler links (its
 # -print-file-name), the packages dpkg says they belong to and their
 # versions, so that they name what was linked. The .deb's program is linked
-# dynamically and the .deb holds none of them (the component `notices` is
-# left out of `cmake --install` on Linux).
+# dynamically and the .deb holds none of them: on Linux they are left out of
+# `cmake --install` (and so of the .deb), and installed with the component
+# `docs` alone, as the tarball is made.
 #
 # Included from the project, it adds the target; run as a script (cmake -P)
 # by that target, with KIND (unix or windows), COMPILER, OUTPUT (a folder),
@@ -176,4 +177,4 @@ add_custom_command(
   COMMENT "Writing the notices of the libraries linked into the program"
   VERBATIM)
 add_custom_target(notices ALL DEPENDS ${outputs})
-install(FILES ${outputs} DESTINATION "${destination}" COMPONENT notices ${install_options})
+install(FILES ${outputs} DESTINATION "${destination}" COMPONENT docs ${install_options})

@@ -49,7 +49,6 @@ message(STATUS "CPack: file times $ENV{SOURCE_DATE_EPOCH} (${time}), from $ENV{M
 # dynamically linked, and the documents.
 if(CPACK_GENERATOR STREQUAL "TGZ")
   set(CPACK_COMPONENTS_ALL ${CPACK_MIN_REMOVALS_TARBALL_PROGRAM} docs)
-  list(APPEND CPACK_COMPONENTS_ALL ${CPACK_MIN_REMOVALS_TARBALL_NOTICES})
 endif()
 
 # The tarball and the zip record each file's owner as it is on disk (the

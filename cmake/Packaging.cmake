@@ -1,6 +1,7 @@
 # Packages, made by cpack from a build: on Linux a .deb and a .tar.gz, for
-# Windows a .zip, from the install components `program`, `static` and, on
-# Linux, `notices` (both left out of a plain `cmake --install`) and `docs`. What each holds is said in
+# Windows a .zip, from the install components `program`, `static` (left out
+# of a plain `cmake --install`) and `docs` (on Linux, its notices of the
+# libraries in the static program are left out too: cmake/Notices.cmake). What each holds is said in
 # cmake/PackageConfig.cmake, which cpack reads before each package.
 set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
 set(CPACK_PACKAGE_VENDOR "The min-removals developers")
@@ -28,13 +29,8 @@ set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 set(CPACK_COMPONENTS_ALL program docs)
-# The notices of the libraries linked into a static program (cmake/Notices.cmake): the zip's, the tarball's.
-if(WIN32)
-  list(APPEND CPACK_COMPONENTS_ALL notices)
-endif()
 if(TARGET min-removals-static)
   set(CPACK_MIN_REMOVALS_TARBALL_PROGRAM static)
-  set(CPACK_MIN_REMOVALS_TARBALL_NOTICES notices)
 else()
   set(CPACK_MIN_REMOVALS_TARBALL_PROGRAM program)
 endif()
