@@ -19,7 +19,8 @@
 #
 # Included from the project, it adds the target; run as a script (cmake -P)
 # by that target, with KIND (unix or windows), COMPILER, OUTPUT (a folder),
-# VERSION and SYSTEM, it writes the notices there.
+# SUFFIX (of the files' names), TEMPLATE (the README's), VERSION and PRESET,
+# it writes the notices there.
 
 # The libraries, in the order the notice lists them: the file of the
 # copyright, what the library is, and the archives that hold it. Libraries
@@ -131,6 +132,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 # Included from the project.
+# The preset that made the build (CMakePresets.json gives each its name), which the tarball's notice tells
+# a user to build again with; the release build's for a build made without one.
+set(MIN_REMOVALS_PRESET "release" CACHE STRING "The preset the build was configured with")
+set(preset "${MIN_REMOVALS_PRESET}")
 if(WIN32)
   set(kind windows)
   set(suffix .txt)
@@ -172,7 +177,7 @@ add_custom_command(
   OUTPUT ${outputs}
   COMMAND "${CMAKE_COMMAND}" -E rm -rf "${folder}"
   COMMAND "${CMAKE_COMMAND}" "-DKIND=${kind}" "-DCOMPILER=${CMAKE_CXX_COMPILER}" "-DOUTPUT=${folder}" "-DSUFFIX=${suffix}"
-          "-DTEMPLATE=${template}" "-DVERSION=${PROJECT_VERSION}" -P "${CMAKE_CURRENT_LIST_FILE}"
+          "-DTEMPLATE=${template}" "-DVERSION=${PROJECT_VERSION}" "-DPRESET=${preset}" -P "${CMAKE_CURRENT_LIST_FILE}"
   DEPENDS ${archives} "${template}" "${CMAKE_CURRENT_LIST_FILE}"
   COMMENT "Writing the notices of the libraries linked into the program"
   VERBATIM)

@@ -907,6 +907,13 @@ ROWS = [
         Test("test_docs.Readme.test_path_line_puts_the_checkouts_build_first"),
     ),
     row(
+        "docs: the README's install naming share/doc, the last folder it names, for the changelog",
+        "README.md",
+        "and copyright in `share/doc/min-removals`",
+        "and copyright in `share/doc`",
+        Test("test_docs.Readme.test_install_line_installs_where_the_readme_says"),
+    ),
+    row(
         "notices (tarball): the last-listed library's notice dropped",
         "cmake/Notices.cmake",
         '"glibc|the GNU C Library|libc.a"\n    "gcc|the GNU C++ Library (libstdc++) and GCC\'s runtime library (libgcc)|libstdc++.a,libgcc.a,libgcc_eh.a")',
@@ -932,6 +939,27 @@ ROWS = [
         'list(APPEND outputs "${folder}/LGPL-2.1")',
         "",
         Test("test_package.Package.test_the_tarball_says_how_to_relink_with_a_modified_c_library"),
+    ),
+    row(
+        "notices (tarball): the rebuild's start-up files left to the system's (no -B)",
+        "doc/third-party-unix.in",
+        '-DCMAKE_EXE_LINKER_FLAGS="-B/opt/glibc/lib -L/opt/glibc/lib"',
+        '-DCMAKE_EXE_LINKER_FLAGS="-L/opt/glibc/lib"',
+        Test(
+            "test_package.Package.test_the_notices_rebuild_takes_the_c_library_from_the_folder_it_names",
+            "start-up files",
+        ),
+    ),
+    row(
+        "notices (arm64 tarball): the last-listed library's notice dropped",
+        "cmake/Notices.cmake",
+        '"glibc|the GNU C Library|libc.a"\n    "gcc|the GNU C++ Library (libstdc++) and GCC\'s runtime library (libgcc)|libstdc++.a,libgcc.a,libgcc_eh.a")',
+        '"glibc|the GNU C Library|libc.a")',
+        Test(
+            "test_package.Package.test_the_tarball_gives_the_notice_of_each_library_its_program_holds",
+            "the GNU C++ Library (libstdc++) and GCC's runtime library (libgcc)",
+            preset="arm64",
+        ),
     ),
     row(
         "notices (zip): the last-listed library's notice dropped",

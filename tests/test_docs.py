@@ -239,6 +239,29 @@ class Readme(StatusTest):
         self.assertTrue(found, 'README.md has no "Exit status and messages" paragraph')
         self.check_statuses(exit_statuses(" ".join(found[1].split())), 'README.md\'s "Exit status and messages"')
 
+    def test_install_line_installs_where_the_readme_says(self):
+        # The README's line, run without sudo into a prefix of its own, installs the release build's
+        # program and documents into the folders the README names, and no others.
+        found = re.search(r"^## Install\n\n(.*?)^```sh\n(.*?)^```$", readme(), re.S | re.M)
+        self.assertTrue(found, 'README.md\'s "Install" has no sh block')
+        said, block = " ".join(found[1].split()), found[2]
+        (line,) = [line for line in block.splitlines() if "cmake --install" in line]
+        prefix = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, prefix)
+        command, replaced = re.subn(r"^sudo (.*--prefix) \S+$", rf"\1 {prefix}", line)
+        self.assertEqual(replaced, 1, line)
+        done = shell(command, TOP, 60)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        installed = {os.path.relpath(d, prefix) for d, _, files in os.walk(prefix) if files}
+        named = {folder.rstrip("/") for folder in re.findall(r"`([a-z0-9-]+/[a-z0-9/-]*)`", said)}
+        self.assertEqual(installed, named, said)
+        program = os.path.join(prefix, "bin", "min-removals")
+        with open(os.path.join(TOP, "examples", "sample.txt"), "rb") as f:
+            sample = f.read()
+        built, shipped = run(sample), run(sample, program=program)
+        self.assertEqual((shipped.stdout, shipped.stderr, shipped.status), (built.stdout, built.stderr, built.status))
+        self.assertEqual((built.stderr, built.status), ("", 0), built)
+
     def test_path_line_puts_the_checkouts_build_first(self):
         # Run from the top folder, in a shell whose PATH already finds another min-removals: then the
         # name finds the checkout's release build, and runs it.

@@ -195,6 +195,63 @@ class Package(ProgramTest, NoticeChecks):
         self.assertIn(f"the source of min-removals {cache('CMAKE_PROJECT_VERSION')}, build with", readme)
         self.assertRegex(readme, r'\n +cmake --preset release -DCMAKE_EXE_LINKER_FLAGS="-B(\S+) -L\1"\n')
 
+    @skip_if(KIND == "qemu", "the arm64 tarball's notice is built again by a cross build", expected_on=("qemu",))
+    def test_the_notices_rebuild_takes_the_c_library_from_the_folder_it_names(self):
+        # The notice's two commands, run from the top folder, in a build folder of their own (-B, rather
+        # than the preset's) and for the static program alone, with the folder that the notice names
+        # holding a copy of the C library and its start-up files: they build a program that answers as
+        # the shipped one does. With the folder's libc.a emptied, or its start-up files broken, the link
+        # fails: it takes each from there.
+        readme = self.notices()["README"].decode()
+        commands = re.findall(r"^ +(cmake (?:--build )?--preset .*)$", readme, re.M)
+        self.assertEqual(len(commands), 2, commands)
+        self.assertTrue(commands[1].startswith("cmake --build --preset "), commands[1])
+        folders = set(re.findall(r"-[BL](/\S+?)[\s\"]", commands[0]))
+        self.assertEqual(len(folders), 1, f"not one folder for the linker in {commands[0]!r}")
+        work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, work)
+        library, build = os.path.join(work, "lib"), os.path.join(work, "build")
+        os.mkdir(library)
+        compiler = compile_command("min-removals-static")[0]
+        start_files = ("rcrt1.o", "crt1.o", "crti.o", "crtn.o")
+        for name in ("libc.a", *start_files):
+            shutil.copy(output(compiler, f"-print-file-name={name}").strip(), library)
+        configure = commands[0].replace(folders.pop(), library) + f" -B {build} -DBUILD_TESTING=OFF"
+        program = os.path.join(build, "static", "min-removals")
+
+        def rebuild() -> subprocess.CompletedProcess:
+            if os.path.exists(program):
+                os.remove(program)
+            argv = ["cmake", "--build", build, "--target", "min-removals-static"]
+            return subprocess.run(argv, capture_output=True, text=True)
+
+        done = subprocess.run(shlex.split(configure), cwd=SOURCE, capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        done = rebuild()
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        with open(SAMPLE, "rb") as f:
+            sample = f.read()
+        shipped, rebuilt = run(sample, program=self.tarball_program), run(sample, program=program)
+        self.assertEqual((rebuilt.stdout, rebuilt.stderr, rebuilt.status), (shipped.stdout, shipped.stderr, 0))
+        output("ar", "rc", os.path.join(work, "empty.a"))
+        with open(os.path.join(work, "broken.o"), "w") as f:
+            f.write("not an object file\n")
+        for what, names, replacement in [
+            ("libc.a", ["libc.a"], "empty.a"),
+            ("start-up files", start_files, "broken.o"),
+        ]:
+            with self.subTest(what):
+                kept = os.path.join(work, "kept")
+                os.mkdir(kept)
+                for name in names:
+                    os.replace(os.path.join(library, name), os.path.join(kept, name))
+                    shutil.copy(os.path.join(work, replacement), os.path.join(library, name))
+                done = rebuild()
+                for name in names:
+                    os.replace(os.path.join(kept, name), os.path.join(library, name))
+                os.rmdir(kept)
+                self.assertNotEqual(done.returncode, 0, f"linked with {what} broken in the folder")
+
     def test_each_program_is_the_built_one_stripped(self):
         # Stripped of its symbols and of .comment by the build's own strip, byte for byte: strip takes
         # out nothing that is loaded, so the code the tests below read in the built program is shipped.
