@@ -193,7 +193,8 @@ class Package(ProgramTest, NoticeChecks):
         self.assertIn(f"The GNU C Library {upstream(version)} (Debian package {package} {version})", readme)
         self.assertIn(f"Build your modified GNU C Library {upstream(version)} ", readme)
         self.assertIn(f"the source of min-removals {cache('CMAKE_PROJECT_VERSION')}, build with", readme)
-        self.assertRegex(readme, r'\n +cmake --preset release -DCMAKE_EXE_LINKER_FLAGS="-B(\S+) -L\1"\n')
+        preset = re.escape(cache("MIN_REMOVALS_PRESET"))
+        self.assertRegex(readme, rf'\n +cmake --preset {preset} -DCMAKE_EXE_LINKER_FLAGS="-B(\S+) -L\1"\n')
 
     @skip_if(KIND == "qemu", "the arm64 tarball's notice is built again by a cross build", expected_on=("qemu",))
     def test_the_notices_rebuild_takes_the_c_library_from_the_folder_it_names(self):
