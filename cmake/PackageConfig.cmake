@@ -42,7 +42,8 @@ string(TIMESTAMP time "%Y-%m-%d %H:%M:%S UTC" UTC) # SOURCE_DATE_EPOCH's, not th
 message(STATUS "CPack: file times $ENV{SOURCE_DATE_EPOCH} (${time}), from $ENV{MIN_REMOVALS_TIME_FROM}")
 
 # What each package holds: the tarball the statically linked program where
-# the build made one, and the documents; the zip the components set in
+# the build made one, with the notices of the libraries linked into it, and
+# the documents; the zip the components set in
 # cmake/Packaging.cmake, the program and the documents. The .deb, not made
 # from components, holds what `cmake --install` installs: the program,
 # dynamically linked, and the documents.

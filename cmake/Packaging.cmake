@@ -1,6 +1,7 @@
 # Packages, made by cpack from a build: on Linux a .deb and a .tar.gz, for
 # Windows a .zip, from the install components `program`, `static` (left out
-# of a plain `cmake --install`) and `docs`. What each holds is said in
+# of a plain `cmake --install`) and `docs` (on Linux, its notices of the
+# libraries in the static program are left out too: cmake/Notices.cmake). What each holds is said in
 # cmake/PackageConfig.cmake, which cpack reads before each package.
 set(CPACK_PACKAGE_NAME "${PROJECT_NAME}")
 set(CPACK_PACKAGE_VENDOR "The min-removals developers")

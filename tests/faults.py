@@ -912,6 +912,101 @@ ROWS = [
         "value count: unexpected end of input\n    > echo %ERRORLEVEL%\n    0\n",
         Test("test_zip.Readme.test_command_prompt_lines", "11: echo %ERRORLEVEL%", preset="windows"),
     ),
+    # What users download: notices, and the lines they act on.
+    row(
+        "docs: the manual's exit status for malformed input 2, not 1",
+        "doc/min-removals.1",
+        ".It 1\nThe input was malformed",
+        ".It 2\nThe input was malformed",
+        Test("test_docs.Manual.test_exit_status", "the input was malformed"),
+    ),
+    row(
+        "docs: the README's status for answers that could not be written, the last cause it names, 2",
+        "README.md",
+        "memory ran out, or the answers could not\nbe written.",
+        "or memory ran out, and 2 when the answers could not\nbe written.",
+        Test("test_docs.Readme.test_exit_status", "the answers could not be written"),
+    ),
+    row(
+        "docs: the README's PATH line appending the checkout's build",
+        "README.md",
+        'export PATH="$PWD/build/release:$PATH"',
+        'export PATH="$PATH:$PWD/build/release"',
+        Test("test_docs.Readme.test_path_line_puts_the_checkouts_build_first"),
+    ),
+    row(
+        "docs: the README's install naming share/doc, the last folder it names, for the changelog",
+        "README.md",
+        "and copyright in `share/doc/min-removals`",
+        "and copyright in `share/doc`",
+        Test("test_docs.Readme.test_install_line_installs_where_the_readme_says"),
+    ),
+    row(
+        "notices (tarball): the last-listed library's notice dropped",
+        "cmake/Notices.cmake",
+        '"glibc|the GNU C Library|libc.a"\n    "gcc|the GNU C++ Library (libstdc++) and GCC\'s runtime library (libgcc)|libstdc++.a,libgcc.a,libgcc_eh.a")',
+        '"glibc|the GNU C Library|libc.a")',
+        Test(
+            "test_package.Package.test_the_tarball_gives_the_notice_of_each_library_its_program_holds",
+            "the GNU C++ Library (libstdc++) and GCC's runtime library (libgcc)",
+        ),
+    ),
+    row(
+        "notices (tarball): the C library's version named with Debian's revision",
+        "cmake/Notices.cmake",
+        'string(REGEX REPLACE "-[^-]*$" "" upstream "${upstream}")',
+        "",
+        Test(
+            "test_package.Package.test_the_tarball_gives_the_notice_of_each_library_its_program_holds",
+            "the GNU C Library",
+        ),
+    ),
+    row(
+        "notices (tarball): the LGPL's text left out",
+        "cmake/Notices.cmake",
+        'list(APPEND outputs "${folder}/LGPL-2.1")',
+        "",
+        Test("test_package.Package.test_the_tarball_says_how_to_relink_with_a_modified_c_library"),
+    ),
+    row(
+        "notices (tarball): the rebuild's start-up files left to the system's (no -B)",
+        "doc/third-party-unix.in",
+        '-DCMAKE_EXE_LINKER_FLAGS="-B/opt/glibc/lib -L/opt/glibc/lib"',
+        '-DCMAKE_EXE_LINKER_FLAGS="-L/opt/glibc/lib"',
+        Test(
+            "test_package.Package.test_the_notices_rebuild_takes_the_c_library_from_the_folder_it_names",
+            "start-up files",
+        ),
+    ),
+    row(
+        "notices (arm64 tarball): the last-listed library's notice dropped",
+        "cmake/Notices.cmake",
+        '"glibc|the GNU C Library|libc.a"\n    "gcc|the GNU C++ Library (libstdc++) and GCC\'s runtime library (libgcc)|libstdc++.a,libgcc.a,libgcc_eh.a")',
+        '"glibc|the GNU C Library|libc.a")',
+        Test(
+            "test_package.Package.test_the_tarball_gives_the_notice_of_each_library_its_program_holds",
+            "the GNU C++ Library (libstdc++) and GCC's runtime library (libgcc)",
+            preset="arm64",
+        ),
+    ),
+    row(
+        "notices (zip): the last-listed library's notice dropped",
+        "cmake/Notices.cmake",
+        '"mingw-w64|winpthreads, mingw-w64\'s POSIX threads library|libwinpthread.a"\n    "gcc|the GNU C++ Library (libstdc++) and GCC\'s runtime library (libgcc)|libstdc++.a,libgcc.a,libgcc_eh.a")',
+        '"mingw-w64|winpthreads, mingw-w64\'s POSIX threads library|libwinpthread.a")',
+        Test(
+            "test_zip.Zip.test_notices",
+            "the GNU C++ Library (libstdc++) and GCC's runtime library (libgcc)",
+            preset="windows",
+        ),
+    ),
+    row(
+        "notices (zip): the manual pointing to a section README.txt lacks",
+        "doc/min-removals.1",
+        ".Dq Many input files",
+        ".Dq Many files",
+        Test("test_zip.Zip.test_the_manuals_pointers_name_sections_of_the_readme", "Many files", preset="windows"),
+    ),
 ]
 
 

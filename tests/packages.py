@@ -4,6 +4,7 @@ the packages: the .deb and the .tar.gz, their members read with tarfile."""
 import glob
 import io
 import os
+import re
 import subprocess
 import tarfile
 
@@ -81,3 +82,61 @@ def extract(archive: tarfile.TarFile, member: tarfile.TarInfo, to: str):
     with archive.extractfile(member) as source, open(to, "wb") as target:
         target.write(source.read())
     os.chmod(to, member.mode & 0o777)
+
+
+# Where each package keeps the notices of the libraries linked into its program (cmake/Notices.cmake).
+NOTICES = "share/doc/min-removals/third-party/"
+
+
+def linked_from(compiler: str, archive: str) -> tuple[str, str]:
+    """The Debian package (by its name alone) that holds the archive the compiler links, and its version."""
+    path = os.path.realpath(output(compiler, f"-print-file-name={archive}").strip())
+    owner = output("dpkg-query", "--search", path).split(": ")[0]
+    return owner.split(":")[0], output("dpkg-query", "--show", "--showformat=${Version}", owner)
+
+
+def upstream(version: str) -> str:
+    """A Debian package's version without its epoch and its Debian revision: the library's own."""
+    return re.sub(r"-[^-]*$", "", re.sub(r"^\d+:", "", version))
+
+
+def debian_copyright(package: str) -> bytes:
+    with open(f"/usr/share/doc/{package}/copyright", "rb") as f:
+        return f.read()
+
+
+def notice_entries(readme: str) -> dict[str, str]:
+    """A notice README's entries ("- " then a library's name and version, and its lines indented below)
+    by their first line."""
+    return {e.splitlines()[0]: e for e in re.findall(r"^- .*\n(?:  .*\n)*", readme, re.M)}
+
+
+class NoticeChecks:
+    """For a TestCase of a package whose program is linked statically."""
+
+    def check_notices(self, program: bytes, compiler: str, files: dict[str, bytes], readme: str, linked_in, crlf=False):
+        """Each library of `linked_in` (its name in the notice, bytes of its that the program holds, and an
+        archive the compiler links it from) that the program holds has its entry in the notice README, of
+        the files of the notices folder (`files`, by name): the library's own version and the Debian
+        package and version of the archive, and the name of a file that is that package's copyright
+        file. The README names every other file of the folder."""
+        text = files[readme].decode("utf-8").replace("\r\n", "\n")
+        entries = notice_entries(text)
+        for name, trace, archive in linked_in:
+            with self.subTest(name):
+                self.assertIn(trace, program, f"the program holds no {trace!r}: is {name} not linked in?")
+                package, version = linked_from(compiler, archive)
+                found = [e for first, e in entries.items() if first.startswith(f"- {name} ")]
+                self.assertEqual(len(found), 1, f"not one entry for {name} in {readme}: {list(entries)}")
+                self.assertEqual(found[0].splitlines()[0], f"- {name} {upstream(version)}, from")
+                self.assertIn(f"{archive} (Debian package {package} {version})", found[0])
+                named = re.search(r"^  copyright and licence: (\S+)$", found[0], re.M)
+                self.assertTrue(named, found[0])
+                self.assertIn(named[1], files, f"{readme} names {named[1]}, which the package lacks")
+                want = debian_copyright(package)
+                if crlf:
+                    want = want.replace(b"\n", b"\r\n")
+                self.assertEqual(files[named[1]], want, f"{named[1]} is not the copyright file of {package}")
+        for name in sorted(set(files) - {readme}):
+            with self.subTest(f"{name} named in {readme}"):
+                self.assertRegex(text, rf"(?<![\w.-]){re.escape(name)}(?![\w.-])")

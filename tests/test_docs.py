@@ -13,6 +13,11 @@ The examples that run GNU parallel, the recipes for many batch files (README.md'
 and the manual's on one machine and across machines), must give what one run per file gives; the one
 across machines runs with a stand-in for ssh in place of its machines.
 
+The exit statuses that the manual's EXIT STATUS and README.md's "Exit status and messages" give are
+those the program gives: each cause of a status they name is run, and must give that status, with
+exactly the output and the message it gives. README.md's line that puts the checkout's build first on
+PATH must do so in a shell where another min-removals is on PATH already.
+
 The manual is read as its text (cmake/ManualText.cmake), as a reader sees it. The documents show a
 native Unix build, so the suite runs on one only."""
 
@@ -20,6 +25,7 @@ import functools
 import os
 import random
 import re
+import resource
 import shutil
 import subprocess
 import tempfile
@@ -113,12 +119,80 @@ def placeholders() -> set[str]:
     return {w for line in diagnostics.splitlines() if line.startswith(".It ") for w in re.findall(r"\bAr (\S+)", line)}
 
 
+def limit_address_space(kib: int):
+    def apply():
+        resource.setrlimit(resource.RLIMIT_AS, (kib * 1024, kib * 1024))
+
+    return apply
+
+
+# Each cause of an exit status that the documents name, in their words, and a run that shows it: its
+# standard input (bytes through a pipe, or a file descriptor), its other settings (where standard output
+# goes, say: then nothing of it is captured) and exactly what it writes on standard output and error.
+REPEATED = 4_000_000  # 16 MiB of values, over the limit below
+STATUS_CAUSES = [
+    ("every test case was answered", lambda: (b"2 1 5 3 7 -7 7", {}), "0\n1\n", ""),
+    (
+        "the input was malformed",
+        lambda: (b"2 1 5 2 7 x", {}),
+        "0\n",
+        "min-removals: line 1: test case 2: value 2: not a decimal integer: 'x'\n",
+    ),
+    ("could not be read", lambda: (os.open("/", os.O_RDONLY), {}), "", "min-removals: read error: Is a directory\n"),
+    (
+        "memory ran out",
+        lambda: (b"2 1 5 %d " % REPEATED + b"7 " * REPEATED, {"preexec_fn": limit_address_space(16 * 1024)}),
+        "0\n",
+        "min-removals: test case 2: out of memory\n",
+    ),
+    (
+        "the answers could not be written",
+        lambda: (b"1 1 5", {"stdout": os.open("/dev/full", os.O_WRONLY)}),
+        "",
+        "min-removals: write error: No space left on device\n",
+    ),
+]
+
+
+def exit_statuses(text: str) -> dict[int, str]:
+    """Each status a document's text gives, with the words that say when: in the manual's EXIT STATUS a
+    tagged list ("0", its text indented beside it), in README.md sentences ("0 when ..., and 1 when ...")."""
+    found = {}
+    for status, said in re.findall(r"(?:^ +|\b)(\d+)(?: {2,}| when )(.+?)(?=, and \d+ when |\.(?:\s|$)|$)", text, re.M):
+        if int(status) in found:
+            raise AssertionError(f"status {status} is given twice: {found[int(status)]!r}, {said!r}")
+        found[int(status)] = " ".join(said.split())
+    return found
+
+
+class StatusTest(ProgramTest):
+    def check_statuses(self, statuses: dict[int, str], where: str):
+        """Each cause that `statuses` names gives its status; each status names a cause, and no cause two."""
+        self.assertTrue(statuses, f"no exit status found in {where}")
+        for status, said in statuses.items():
+            with self.subTest(f"status {status} has a cause run here"):
+                self.assertTrue(any(c in said.lower() for c, _, _, _ in STATUS_CAUSES), f"{status}: {said!r}")
+        for cause, prepare, stdout, stderr in STATUS_CAUSES:
+            with self.subTest(cause):
+                named = [status for status, said in statuses.items() if cause in said.lower()]
+                self.assertEqual(len(named), 1, f"{where} gives {cause!r} not one status: {statuses}")
+                stdin, popen = prepare()
+                for fd in [stdin, popen.get("stdout")]:
+                    if isinstance(fd, int):
+                        self.addCleanup(os.close, fd)
+                result = run(stdin, **popen)
+                self.assertEqual((result.stdout, result.stderr, result.status), (stdout, stderr, named[0]))
+
+
 @native_only
 @needs_mandoc
-class Manual(ProgramTest):
+class Manual(StatusTest):
     def test_lints_clean(self):
         done = subprocess.run(["mandoc", "-T", "lint", "-W", "warning", PAGE], capture_output=True, text=True)
         self.assertEqual((done.stdout + done.stderr, done.returncode), ("", 0))
+
+    def test_exit_status(self):
+        self.check_statuses(exit_statuses("\n".join(section(manual(), "EXIT STATUS"))), "the manual's EXIT STATUS")
 
     def test_every_message_has_an_example(self):
         headings = [
@@ -153,6 +227,60 @@ class Examples(ProgramTest):
 
     def test_manual(self):
         self.check(manual_examples(), "the manual page")
+
+
+STAND_IN = "#!/bin/sh\necho 'the other min-removals'\n"
+
+
+@native_only
+class Readme(StatusTest):
+    def test_exit_status(self):
+        found = re.search(r"^## Exit status and messages\n\n(.*?)\n\n", readme(), re.S | re.M)
+        self.assertTrue(found, 'README.md has no "Exit status and messages" paragraph')
+        self.check_statuses(exit_statuses(" ".join(found[1].split())), 'README.md\'s "Exit status and messages"')
+
+    def test_install_line_installs_where_the_readme_says(self):
+        # The README's line, run without sudo into a prefix of its own, installs the release build's
+        # program and documents into the folders the README names, and no others.
+        found = re.search(r"^## Install\n\n(.*?)^```sh\n(.*?)^```$", readme(), re.S | re.M)
+        self.assertTrue(found, 'README.md\'s "Install" has no sh block')
+        said, block = " ".join(found[1].split()), found[2]
+        (line,) = [line for line in block.splitlines() if "cmake --install" in line]
+        prefix = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, prefix)
+        command, replaced = re.subn(r"^sudo (.*--prefix) \S+$", rf"\1 {prefix}", line)
+        self.assertEqual(replaced, 1, line)
+        done = shell(command, TOP, 60)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        installed = {os.path.relpath(d, prefix) for d, _, files in os.walk(prefix) if files}
+        named = {folder.rstrip("/") for folder in re.findall(r"`([a-z0-9-]+/[a-z0-9/-]*)`", said)}
+        self.assertEqual(installed, named, said)
+        program = os.path.join(prefix, "bin", "min-removals")
+        with open(os.path.join(TOP, "examples", "sample.txt"), "rb") as f:
+            sample = f.read()
+        built, shipped = run(sample), run(sample, program=program)
+        self.assertEqual((shipped.stdout, shipped.stderr, shipped.status), (built.stdout, built.stderr, built.status))
+        self.assertEqual((built.stderr, built.status), ("", 0), built)
+
+    def test_path_line_puts_the_checkouts_build_first(self):
+        # Run from the top folder, in a shell whose PATH already finds another min-removals: then the
+        # name finds the checkout's release build, and runs it.
+        found = re.search(r"^## Many batch files\n(.*?)(?=^## |\Z)", readme(), re.S | re.M)
+        lines = re.findall(r"^export PATH=.*$", found[1] if found else "", re.M)
+        self.assertEqual(len(lines), 1, f'not one PATH line in README.md\'s "Many batch files": {lines}')
+        other = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, other)
+        with open(os.path.join(other, "min-removals"), "w") as f:
+            f.write(STAND_IN)
+        os.chmod(os.path.join(other, "min-removals"), 0o755)
+        env = dict(os.environ, PATH=other + os.pathsep + os.environ["PATH"])
+        command = f"{lines[0]}\ncommand -v min-removals\nmin-removals < examples/sample.txt"
+        done = shell(command, TOP, BOUND, env=env)
+        with open(os.path.join(TOP, "examples", "sample.txt"), "rb") as f:
+            answers = run(f.read())
+        self.assertEqual((answers.stderr, answers.status), ("", 0), answers)
+        want = os.path.join(TOP, "build", "release", "min-removals") + "\n" + answers.stdout
+        self.assertEqual((done.stdout, done.stderr, done.returncode), (want, "", 0))
 
 
 # Stands in for ssh: skips its options and the host, and runs the command in the remote's home, logged.

@@ -19,17 +19,21 @@ import unittest
 from harness import EXE, KIND, WINDOWS, ProgramTest, run, skip_if
 from packages import (
     BUILD,
+    NOTICES,
     PROGRAM,
     SAMPLE,
     SOURCE,
+    NoticeChecks,
     cache,
     deb,
     deb_archive,
     extract,
+    linked_from,
     output,
     read_elf,
     regular_files,
     tarball,
+    upstream,
 )
 
 # python-debian is Debian's package (python3-debian), importable by Debian's own interpreter.
@@ -56,6 +60,14 @@ def compile_command(target: str) -> list[str]:
     return command
 
 
+# Each library linked into the tarball's program: its name in the notice, bytes of its own that the
+# program holds, and an archive the compiler links it from.
+LINKED_IN = [
+    ("the GNU C Library", b"Fatal glibc error: ", "libc.a"),
+    ("the GNU C++ Library (libstdc++) and GCC's runtime library (libgcc)", b"basic_string::", "libstdc++.a"),
+]
+LGPL = "/usr/share/common-licenses/LGPL-2.1"
+
 NOT_ON_WINDOWS = skip_if(WINDOWS, "a Windows build makes a zip, checked by its own suite", expected_on=("windows",))
 
 
@@ -75,7 +87,7 @@ class Architecture(ProgramTest):
 
 
 @NOT_ON_WINDOWS
-class Package(ProgramTest):
+class Package(ProgramTest, NoticeChecks):
     @classmethod
     def setUpClass(cls):
         cls.scratch = tempfile.mkdtemp()
@@ -144,7 +156,9 @@ class Package(ProgramTest):
             names = [m.name for m in archive.getmembers()]
             outside = [n for n in names if n != self.top and not n.startswith(self.top + "/")]
             self.assertEqual(outside, [], f"not under {self.top}/")
-            self.assertEqual(sorted(self.tarball_files), sorted(self.deb_files))
+            # The notices of the libraries linked into the static program are the tarball's alone.
+            ours = [p for p in self.tarball_files if not p.startswith(NOTICES)]
+            self.assertEqual(sorted(ours), sorted(self.deb_files))
             with deb_archive(self.deb) as deb_files:
                 for path, member in self.deb_files.items():
                     with self.subTest(path):
@@ -153,6 +167,91 @@ class Package(ProgramTest):
                         if path != PROGRAM:
                             want = deb_files.extractfile(member).read()
                             self.assertEqual(archive.extractfile(ours).read(), want)
+
+    def notices(self) -> dict[str, bytes]:
+        with tarfile.open(self.tarball) as archive:
+            return {
+                path.removeprefix(NOTICES): archive.extractfile(member).read()
+                for path, member in self.tarball_files.items()
+                if path.startswith(NOTICES)
+            }
+
+    def test_the_tarball_gives_the_notice_of_each_library_its_program_holds(self):
+        with open(self.tarball_program, "rb") as f:
+            program = f.read()
+        compiler = compile_command("min-removals-static")[0]
+        self.check_notices(program, compiler, self.notices(), "README", LINKED_IN)
+
+    def test_the_tarball_says_how_to_relink_with_a_modified_c_library(self):
+        # The GNU C Library's licence, whole, and how to build the program again against a modified
+        # library of the version linked: the release preset, the linker told where that library is.
+        notices = self.notices()
+        with open(LGPL, "rb") as f:
+            self.assertEqual(notices.get("LGPL-2.1"), f.read(), f"the tarball's LGPL-2.1 is not {LGPL}")
+        package, version = linked_from(compile_command("min-removals-static")[0], "libc.a")
+        readme = notices["README"].decode()
+        self.assertIn(f"The GNU C Library {upstream(version)} (Debian package {package} {version})", readme)
+        self.assertIn(f"Build your modified GNU C Library {upstream(version)} ", readme)
+        self.assertIn(f"the source of min-removals {cache('CMAKE_PROJECT_VERSION')}, build with", readme)
+        preset = re.escape(cache("MIN_REMOVALS_PRESET"))
+        self.assertRegex(readme, rf'\n +cmake --preset {preset} -DCMAKE_EXE_LINKER_FLAGS="-B(\S+) -L\1"\n')
+
+    @skip_if(KIND == "qemu", "the arm64 tarball's notice is built again by a cross build", expected_on=("qemu",))
+    def test_the_notices_rebuild_takes_the_c_library_from_the_folder_it_names(self):
+        # The notice's two commands, run from the top folder, in a build folder of their own (-B, rather
+        # than the preset's) and for the static program alone, with the folder that the notice names
+        # holding a copy of the C library and its start-up files: they build a program that answers as
+        # the shipped one does. With the folder's libc.a emptied, or its start-up files broken, the link
+        # fails: it takes each from there.
+        readme = self.notices()["README"].decode()
+        commands = re.findall(r"^ +(cmake (?:--build )?--preset .*)$", readme, re.M)
+        self.assertEqual(len(commands), 2, commands)
+        self.assertTrue(commands[1].startswith("cmake --build --preset "), commands[1])
+        folders = set(re.findall(r"-[BL](/\S+?)[\s\"]", commands[0]))
+        self.assertEqual(len(folders), 1, f"not one folder for the linker in {commands[0]!r}")
+        work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, work)
+        library, build = os.path.join(work, "lib"), os.path.join(work, "build")
+        os.mkdir(library)
+        compiler = compile_command("min-removals-static")[0]
+        start_files = ("rcrt1.o", "crt1.o", "crti.o", "crtn.o")
+        for name in ("libc.a", *start_files):
+            shutil.copy(output(compiler, f"-print-file-name={name}").strip(), library)
+        configure = commands[0].replace(folders.pop(), library) + f" -B {build} -DBUILD_TESTING=OFF"
+        program = os.path.join(build, "static", "min-removals")
+
+        def rebuild() -> subprocess.CompletedProcess:
+            if os.path.exists(program):
+                os.remove(program)
+            argv = ["cmake", "--build", build, "--target", "min-removals-static"]
+            return subprocess.run(argv, capture_output=True, text=True)
+
+        done = subprocess.run(shlex.split(configure), cwd=SOURCE, capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        done = rebuild()
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        with open(SAMPLE, "rb") as f:
+            sample = f.read()
+        shipped, rebuilt = run(sample, program=self.tarball_program), run(sample, program=program)
+        self.assertEqual((rebuilt.stdout, rebuilt.stderr, rebuilt.status), (shipped.stdout, shipped.stderr, 0))
+        output("ar", "rc", os.path.join(work, "empty.a"))
+        with open(os.path.join(work, "broken.o"), "w") as f:
+            f.write("not an object file\n")
+        for what, names, replacement in [
+            ("libc.a", ["libc.a"], "empty.a"),
+            ("start-up files", start_files, "broken.o"),
+        ]:
+            with self.subTest(what):
+                kept = os.path.join(work, "kept")
+                os.mkdir(kept)
+                for name in names:
+                    os.replace(os.path.join(library, name), os.path.join(kept, name))
+                    shutil.copy(os.path.join(work, replacement), os.path.join(library, name))
+                done = rebuild()
+                for name in names:
+                    os.replace(os.path.join(kept, name), os.path.join(library, name))
+                os.rmdir(kept)
+                self.assertNotEqual(done.returncode, 0, f"linked with {what} broken in the folder")
 
     def test_each_program_is_the_built_one_stripped(self):
         # Stripped of its symbols and of .comment by the build's own strip, byte for byte: strip takes

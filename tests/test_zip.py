@@ -4,7 +4,9 @@ It holds exactly its members under one folder named as the zip is, and README.tx
 each of them; every text file ends each line in CR LF, for Notepad; min-removals.txt is the manual's
 text for Windows (cmake/ManualText.cmake), its footer naming the program, its version and the page's
 date; the .exe's version information, as windres reads it back, gives the project's name, version and
-licence.
+licence. The notices in third-party\ are, for each library whose code the .exe holds, the copyright file
+of the Debian package the build linked it from, named in third-party\README.txt with its version; the
+manual's pointers to sections of README.txt name sections it has.
 
 README.txt's Command Prompt lines ("> " after the indent) run in order in one cmd session under Wine,
 from a fresh unzip with nothing added to the folder (the script that holds them sits beside it), so
@@ -31,7 +33,7 @@ import time
 import zipfile
 
 from harness import BOUND, EMULATOR, PATIENCE, WINDOWS, ProgramTest, skip_if
-from packages import cache
+from packages import NoticeChecks, cache
 from transcripts import transcripts
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -45,11 +47,11 @@ SESSION_WAIT = 4 * BOUND * PATIENCE
 windows_only = skip_if(not WINDOWS, "only the Windows build makes the zip", expected_on=("native", "sanitized", "qemu"))
 
 
-def rc_compiler() -> str:
-    """The resource compiler that built the .exe's version information (windres), which reads it back."""
-    (found,) = glob.glob(os.path.join(BUILD, "CMakeFiles", "*", "CMakeRCCompiler.cmake"))
+def compiler(language: str) -> str:
+    """The build's compiler of a language (CXX, or RC: windres, which reads the version information back)."""
+    (found,) = glob.glob(os.path.join(BUILD, "CMakeFiles", "*", f"CMake{language}Compiler.cmake"))
     with open(found) as f:
-        return re.search(r'^set\(CMAKE_RC_COMPILER "(.*)"\)$', f.read(), re.M)[1]
+        return re.search(rf'^set\(CMAKE_{language}_COMPILER "(.*)"\)$', f.read(), re.M)[1]
 
 
 @functools.cache
@@ -80,13 +82,27 @@ def readme() -> list[str]:
     return member("README.txt").decode("latin-1").replace(CRLF, "\n").splitlines()
 
 
+# Each library linked into the .exe: its name in the notice, bytes of its own that the .exe holds, and an
+# archive the compiler links it from.
+LINKED_IN = [
+    (
+        "the mingw-w64 runtime: its start-up code and C library additions (libmingw32, libmingwex)",
+        b"Mingw-w64 runtime failure:",
+        "libmingw32.a",
+    ),
+    ("winpthreads, mingw-w64's POSIX threads library", b"mingw-w64-libraries/winpthreads/", "libwinpthread.a"),
+    ("the GNU C++ Library (libstdc++) and GCC's runtime library (libgcc)", b"basic_string::", "libstdc++.a"),
+]
+NOTICES = "third-party/"
+
+
 # A command that reads what is typed: the program with no < and no pipe; and what it writes itself.
 READS_CONSOLE = re.compile(r"bin\\min-removals\.exe(?: [^<>|]*)?")
 WRITTEN = re.compile(r"\d+|min-removals: .*")
 
 
 @windows_only
-class Zip(ProgramTest):
+class Zip(ProgramTest, NoticeChecks):
     def test_members(self):
         want = [
             "LICENSE.txt",
@@ -98,6 +114,10 @@ class Zip(ProgramTest):
             "bin/",
             "bin/min-removals.exe",
             "min-removals.txt",
+            "third-party/",
+            "third-party/README.txt",
+            "third-party/gcc.txt",
+            "third-party/mingw-w64.txt",
         ]
         self.assertEqual(sorted(members()), sorted(f"{top()}/{name}" for name in want))
 
@@ -116,6 +136,26 @@ class Zip(ProgramTest):
                     self.assertTrue(
                         any(name.startswith(f) for f in listed if f.endswith("/")), "README.txt does not list it"
                     )
+
+    def test_notices(self):
+        notices = {
+            n.removeprefix(f"{top()}/{NOTICES}"): b for n, b in members().items() if n.startswith(f"{top()}/{NOTICES}")
+        }
+        notices.pop("", None)
+        self.check_notices(member("bin/min-removals.exe"), compiler("CXX"), notices, "README.txt", LINKED_IN, crlf=True)
+        with self.subTest("the GCC Runtime Library Exception"):
+            self.assertIn(b"GCC RUNTIME LIBRARY EXCEPTION", notices.get("gcc.txt", b""))
+
+    def test_the_manuals_pointers_name_sections_of_the_readme(self):
+        # A pointer is a quoted name followed by "in README.txt"; a section is a line underlined with dashes.
+        manual = " ".join(member("min-removals.txt").decode("latin-1").split())
+        pointers = re.findall(r'"([^"]+)" in README\.txt', manual)
+        self.assertTrue(pointers, "the manual for Windows points to no section of README.txt")
+        lines = readme()
+        sections = {lines[i] for i in range(len(lines) - 1) if lines[i] and re.fullmatch(r"-+", lines[i + 1])}
+        for pointer in pointers:
+            with self.subTest(pointer):
+                self.assertIn(pointer, sections)
 
     def test_text_files_end_lines_in_cr_lf(self):
         texts = [n for n in members() if not n.endswith(("/", ".exe"))]
@@ -153,7 +193,7 @@ class Zip(ProgramTest):
             exe = os.path.join(tmp, "min-removals.exe")
             with open(exe, "wb") as f:
                 f.write(member("bin/min-removals.exe"))
-            done = subprocess.run([rc_compiler(), "-i", exe, "-O", "rc"], capture_output=True, text=True)
+            done = subprocess.run([compiler("RC"), "-i", exe, "-O", "rc"], capture_output=True, text=True)
         self.assertEqual(done.returncode, 0, done.stderr)
         with open(os.path.join(TOP, "LICENSE")) as f:
             copyright = next(line.strip() for line in f if line.startswith("Copyright "))
