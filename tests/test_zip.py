@@ -21,7 +21,6 @@ Only the Windows build makes the zip: elsewhere the suite is skipped."""
 
 import fcntl
 import functools
-import glob
 import os
 import re
 import subprocess
@@ -30,8 +29,8 @@ import termios
 import time
 import zipfile
 
+from builds import file_api
 from harness import BOUND, EMULATOR, PATIENCE, WINDOWS, ProgramTest, skip_if
-from packages import cache
 from transcripts import transcripts
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -47,12 +46,14 @@ windows_only = skip_if(not WINDOWS, "only the Windows build makes the zip", expe
 
 def rc_compiler() -> str:
     """The resource compiler that built the .exe's version information (windres), which reads it back."""
-    (found,) = glob.glob(os.path.join(BUILD, "CMakeFiles", "*", "CMakeRCCompiler.cmake"))
-    with open(found) as f:
-        return re.search(r'^set\(CMAKE_RC_COMPILER "(.*)"\)$', f.read(), re.M)[1]
+    return file_api(BUILD).toolchains["RC"]["path"]
 
 
-@functools.cache
+def cache(name: str) -> str:
+    """A value of the build's cache (CMAKE_PROJECT_VERSION, say), as the build used it."""
+    return file_api(BUILD).cache[name]
+
+
 def version() -> str:
     return cache("CMAKE_PROJECT_VERSION")
 
