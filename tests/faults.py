@@ -278,6 +278,15 @@ ROWS = [
         Test("test_build.Build.test_compiled_as_its_preset_says", preset="clang"),
     ),
     row(
+        # The README's least clang++ raised past the one the clang preset is built by: a build below a
+        # family's least major version fails.
+        "clang 16 below the least major version accepted",
+        "tests/test_build.py",
+        'LEAST_MAJOR = {"GNU": 12, "Clang": 16}',
+        'LEAST_MAJOR = {"GNU": 12, "Clang": 17}',
+        Test("test_build.Build.test_compiled_as_its_preset_says", preset="clang"),
+    ),
+    row(
         "the strict release build not hardened",
         "CMakePresets.json",
         '{"name": "ci", "inherits": ["release", "strict"]}',
