@@ -287,6 +287,14 @@ ROWS = [
         Test("test_build.Build.test_compiled_as_its_preset_says", preset="clang"),
     ),
     row(
+        # The clang build taken for g++'s: a build by another family than its preset names fails.
+        "clang++-16 named by the clang preset taken for g++",
+        "tests/test_build.py",
+        'if "clang" in name:\n        return "Clang"',
+        'if "clang" in name:\n        return "GNU"',
+        Test("test_build.Build.test_compiled_as_its_preset_says", preset="clang"),
+    ),
+    row(
         "the strict release build not hardened",
         "CMakePresets.json",
         '{"name": "ci", "inherits": ["release", "strict"]}',

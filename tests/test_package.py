@@ -219,7 +219,7 @@ class Package(ProgramTest):
             with self.subTest(what):
                 macros = predefined_macros(target)
                 found = re.findall(r"^#define (__SSP_STRONG__|__SSP_ALL__) ", macros, re.M)
-                self.assertNotEqual(found, [], shlex.join(compiled_with(target)))
+                self.assertTrue(found, f"neither __SSP_STRONG__ nor __SSP_ALL__: {shlex.join(compiled_with(target))}")
 
     def test_main_is_compiled_with_stack_clash_protection(self):
         # -fstack-clash-protection, with no -fno-stack-clash-protection after it (the last one counts):
