@@ -617,6 +617,13 @@ ROWS = [
         Test("test_harness.AssertRun.test_a_run_differing_in_one_respect_fails", "a status of 2"),
     ),
     row(
+        "a failure naming the line after the shorter output's end, not its end",
+        "tests/harness.py",
+        "if g != w), min(len(got), len(want)))",
+        "if g != w), max(len(got), len(want)))",
+        Test("test_harness.AssertRun.test_a_failure_names_the_first_differing_answer", "one missing"),
+    ),
+    row(
         "strict skips not applied",
         "tests/harness.py",
         "if reason in _expected_skips:",

@@ -290,7 +290,7 @@ def first_difference(got: list[str], want: list[str], what: str = "line") -> str
     def shown(lines: list[str]) -> str:
         return repr(lines[first][:200]) if first < len(lines) else "nothing"
 
-    return f"{what} {first + 1}: got {shown(got)}, want {shown(want)}; {len(got)} lines, {len(want)} wanted"
+    return f"{what} {first + 1}: got {shown(got)}, want {shown(want)}; lines written: {len(got)}, wanted: {len(want)}"
 
 
 class ProgramTest(unittest.TestCase):
