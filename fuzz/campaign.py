@@ -8,10 +8,11 @@ The program is built by afl-clang-fast++ with AddressSanitizer and UndefinedBeha
 the tables' inputs up to MAX_SEED bytes; the dictionary is fuzz/min-removals.dict. A crash is any
 signal or sanitizer report, a hang any run past --timeout.
 
-Every input kept (queue, crashes, hangs) runs through the program again and is compared with the model:
-answers, diagnostic and exit status. The campaign fails on any crash, hang or difference, on any input
-it cannot judge, and unless AFL++'s own records show it fuzzed for the time asked, from every seed, with
-every dictionary entry, and that every input it kept was judged. Needs AFL++ (Debian: afl++) and clang."""
+Every input kept (queue, crashes, hangs) runs through the program again, started by the tests' harness
+within its bound, and is compared with the model: answers, diagnostic and exit status. The campaign
+fails on any crash, hang or difference, on any input it cannot judge, and unless AFL++'s own records
+show it fuzzed for the time asked, from every seed, with every dictionary entry, and that every input
+it kept was judged. Needs AFL++ (Debian: afl++) and clang."""
 
 import argparse
 import hashlib
