@@ -39,7 +39,9 @@ from datetime import date
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build", "bench")
 sys.path.insert(0, os.path.join(ROOT, "bench"))
+sys.path.insert(0, os.path.join(ROOT, "tests"))
 import generate  # noqa: E402
+from builds import file_api  # noqa: E402
 
 # The compared commands: {name: (argv, what it is)}.
 PEERS = {
@@ -111,25 +113,11 @@ def require_tools():
 
 
 def build():
-    """Builds the peers; returns {target: the file it built} for every target, as CMake's file API gives them."""
-    query = os.path.join(BUILD, ".cmake", "api", "v1", "query", "codemodel-v2")
-    os.makedirs(os.path.dirname(query), exist_ok=True)
-    open(query, "w").close()
+    """Builds the peers; returns {target: the files it built} for every target, as CMake's file API gives them."""
     sh("cmake", "--preset", "bench", cwd=ROOT, stdout=subprocess.DEVNULL)
     sh("cmake", "--build", "--preset", "bench", cwd=ROOT, stdout=subprocess.DEVNULL)
-    reply = os.path.join(BUILD, ".cmake", "api", "v1", "reply")
-
-    def read(name):
-        with open(os.path.join(reply, name)) as f:
-            return json.load(f)
-
-    index = read(max(n for n in os.listdir(reply) if n.startswith("index-")))
-    codemodel = read(index["reply"]["codemodel-v2"]["jsonFile"])
-    built = {}
-    for target in codemodel["configurations"][0]["targets"]:
-        artifacts = read(target["jsonFile"]).get("artifacts", [])
-        built[target["name"]] = [os.path.join(BUILD, a["path"]) for a in artifacts]
-    return built
+    api = file_api(BUILD)
+    return {target: api.artifacts(target) for target in api.targets}
 
 
 def check_peers(built):

@@ -8,10 +8,11 @@ The program is built by afl-clang-fast++ with AddressSanitizer and UndefinedBeha
 the tables' inputs up to MAX_SEED bytes; the dictionary is fuzz/min-removals.dict. A crash is any
 signal or sanitizer report, a hang any run past --timeout.
 
-Every input kept (queue, crashes, hangs) runs through the program again and is compared with the model:
-answers, diagnostic and exit status. The campaign fails on any crash, hang or difference, on any input
-it cannot judge, and unless AFL++'s own records show it fuzzed for the time asked, from every seed, with
-every dictionary entry, and that every input it kept was judged. Needs AFL++ (Debian: afl++) and clang."""
+Every input kept (queue, crashes, hangs) runs through the program again, started by the tests' harness
+within its bound, and is compared with the model: answers, diagnostic and exit status. The campaign
+fails on any crash, hang or difference, on any input it cannot judge, and unless AFL++'s own records
+show it fuzzed for the time asked, from every seed, with every dictionary entry, and that every input
+it kept was judged. Needs AFL++ (Debian: afl++) and clang."""
 
 import argparse
 import hashlib
@@ -25,7 +26,14 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BUILD = os.path.join(ROOT, "build", "fuzz")
 PROGRAM = os.path.join(BUILD, "min-removals")
 sys.path.insert(0, os.path.join(ROOT, "tests"))
+# The replay starts the program as every suite does, through the tests' harness, which is told here what
+# it runs: the fuzz build, sanitized (so that it gets the sanitized bounds, and no debugging malloc of
+# glibc's loaded beside AddressSanitizer's).
+os.environ.update(MIN_REMOVALS=PROGRAM, MIN_REMOVALS_SANITIZED="1")
+os.environ.pop("MIN_REMOVALS_EMULATOR", None)
+os.environ.pop("MIN_REMOVALS_REFERENCE", None)
 import cases  # noqa: E402
+import harness  # noqa: E402
 from builds import uninstrumented  # noqa: E402
 from model import expected_output  # noqa: E402
 
@@ -112,22 +120,22 @@ def kept(findings, folder):
 
 
 def replay(paths):
-    """Runs each input through the program and the model. Returns how many inputs were judged, those whose result
-    differs from the model's, with what the program did, and those that could not be judged (the program outlasting
-    the replay's bound, the model failing on the input), with why: a fault of the oracle is named with its input, not
-    lost in a traceback."""
+    """Runs each input through the program, as the harness runs it, and the model. Returns how many inputs were
+    judged, those whose result differs from the model's, with what the program did, and those that could not be
+    judged (the program outlasting the harness's bound, the model failing on the input), with why: a fault of the
+    oracle is named with its input, not lost in a traceback."""
     judged, differences, unjudged = 0, [], []
     for path in paths:
         with open(path, "rb") as f:
             data = f.read()
         try:
-            done = subprocess.run([PROGRAM], input=data, capture_output=True, timeout=60)
+            done = harness.run(data)
             want = expected_output(data)
         except Exception as error:  # noqa: BLE001 - whatever it was, it is reported with the input that caused it
             unjudged.append((path, f"{type(error).__name__}: {error}"))
             continue
         judged += 1
-        if (done.stdout, done.stderr, done.returncode) != want:
+        if (done.stdout.encode("latin-1"), done.stderr.encode("latin-1"), done.status) != want:
             differences.append((path, done))
     return judged, differences, unjudged
 
@@ -196,10 +204,7 @@ def main():
         f"{len(unjudged)} not judged"
     )
     for path, done in differences[:10]:
-        print(
-            f"fuzz: differs from the model: {path}\n  status {done.returncode}, stdout {done.stdout[:200]!r}, "
-            f"stderr {done.stderr[:300]!r}"
-        )
+        print(f"fuzz: differs from the model: {path}\n  {done!r}")
     for path, why in unjudged:
         print(f"fuzz: not judged: {path}\n  {why}")
     if judged != found:

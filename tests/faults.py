@@ -342,6 +342,23 @@ ROWS = [
         Test("test_build.Build.test_compiled_as_its_preset_says", preset="clang"),
     ),
     row(
+        # The README's least clang++ raised past the one the clang preset is built by: a build below a
+        # family's least major version fails.
+        "clang 16 below the least major version accepted",
+        "tests/test_build.py",
+        'LEAST_MAJOR = {"GNU": 12, "Clang": 16}',
+        'LEAST_MAJOR = {"GNU": 12, "Clang": 17}',
+        Test("test_build.Build.test_compiled_as_its_preset_says", preset="clang"),
+    ),
+    row(
+        # The clang build taken for g++'s: a build by another family than its preset names fails.
+        "clang++-16 named by the clang preset taken for g++",
+        "tests/test_build.py",
+        'if "clang" in name:\n        return "Clang"',
+        'if "clang" in name:\n        return "GNU"',
+        Test("test_build.Build.test_compiled_as_its_preset_says", preset="clang"),
+    ),
+    row(
         "the strict release build not hardened",
         "CMakePresets.json",
         '{"name": "ci", "inherits": ["release", "strict"]}',
@@ -672,6 +689,13 @@ ROWS = [
         Test("test_harness.AssertRun.test_a_run_differing_in_one_respect_fails", "a status of 2"),
     ),
     row(
+        "a failure naming the line after the shorter output's end, not its end",
+        "tests/harness.py",
+        "if g != w), min(len(got), len(want)))",
+        "if g != w), max(len(got), len(want)))",
+        Test("test_harness.AssertRun.test_a_failure_names_the_first_differing_answer", "one missing"),
+    ),
+    row(
         "strict skips not applied",
         "tests/harness.py",
         "if reason in _expected_skips:",
@@ -760,15 +784,15 @@ ROWS = [
         "cmake/Hardening.cmake",
         "-fstack-protector-strong -fstack-clash-protection)",
         "-fstack-clash-protection)",
-        Test("test_package.Package.test_main_keeps_a_stack_canary", "the .deb's program"),
-        Test("test_package.Package.test_main_keeps_a_stack_canary", "the tarball's program", preset="arm64"),
+        Test("test_package.Package.test_main_is_compiled_with_a_stack_canary", "the .deb's program"),
+        Test("test_package.Package.test_main_is_compiled_with_a_stack_canary", "the tarball's program", preset="arm64"),
     ),
     row(
         "-fstack-clash-protection dropped",
         "cmake/Hardening.cmake",
         " -fstack-clash-protection)",
         ")",
-        Test("test_package.Package.test_main_probes_its_frame_page_by_page", "the tarball's program"),
+        Test("test_package.Package.test_main_is_compiled_with_stack_clash_protection", "the tarball's program"),
     ),
     row(
         "-D_FORTIFY_SOURCE=2 dropped",
@@ -950,6 +974,11 @@ ROWS = [
             "test_package.Package.test_the_tarball_gives_the_notice_of_each_library_its_program_holds",
             "the GNU C++ Library (libstdc++) and GCC's runtime library (libgcc)",
         ),
+        Test(
+            "test_package.Package.test_the_tarball_gives_the_notice_of_each_library_its_program_holds",
+            "the GNU C++ Library (libstdc++) and GCC's runtime library (libgcc)",
+            preset="arm64",
+        ),
     ),
     row(
         "notices (tarball): the C library's version named with Debian's revision",
@@ -976,17 +1005,6 @@ ROWS = [
         Test(
             "test_package.Package.test_the_notices_rebuild_takes_the_c_library_from_the_folder_it_names",
             "start-up files",
-        ),
-    ),
-    row(
-        "notices (arm64 tarball): the last-listed library's notice dropped",
-        "cmake/Notices.cmake",
-        '"glibc|the GNU C Library|libc.a"\n    "gcc|the GNU C++ Library (libstdc++) and GCC\'s runtime library (libgcc)|libstdc++.a,libgcc.a,libgcc_eh.a")',
-        '"glibc|the GNU C Library|libc.a")',
-        Test(
-            "test_package.Package.test_the_tarball_gives_the_notice_of_each_library_its_program_holds",
-            "the GNU C++ Library (libstdc++) and GCC's runtime library (libgcc)",
-            preset="arm64",
         ),
     ),
     row(

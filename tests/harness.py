@@ -178,21 +178,31 @@ def _wait(proc: subprocess.Popen, timeout: float) -> bool:
 
 
 def run(
-    stdin: bytes | str | int = b"", *, source="pipe", args=(), wrapper=(), program=None, bound=BOUND, **popen
+    stdin: bytes | str | int = b"",
+    *,
+    source="pipe",
+    args=(),
+    wrapper=(),
+    program=None,
+    command=None,
+    bound=BOUND,
+    **popen,
 ) -> Result:
     """Runs the program as a user would and returns what it did.
 
     `stdin` is the input: bytes or text, which come through a pipe, or with
     source="file" from a regular file, whose unread rest the result keeps
     (`left`); or an open file descriptor, handed over as it is. `wrapper` is a command that starts the program (strace, say);
-    `program` runs another executable in its place (the reference); `bound`
-    is how long a native build may take (see BOUND); `popen` goes to
-    subprocess.Popen (stdout=, preexec_fn=, env=). A run that the emulator
-    itself broke is repeated."""
+    `program` runs another executable in its place (the reference); `command`
+    is a whole command line run in place of all that, which starts the
+    program its own way (a shell running a document's example, a chroot),
+    with the same bound and heap check; `bound` is how long a native build
+    may take (see BOUND); `popen` goes to subprocess.Popen (stdout=, stderr=,
+    cwd=, env=). A run that the emulator itself broke is repeated."""
     timeout = bound * PATIENCE
     if isinstance(stdin, str):
         stdin = stdin.encode("latin-1")
-    argv = [*wrapper, *EMULATOR, program or EXE, *args]
+    argv = list(command) if command else [*wrapper, *EMULATOR, program or EXE, *args]
 
     def attempt() -> Result:
         if isinstance(stdin, int):
@@ -271,6 +281,18 @@ def converse(scenario) -> Result:
     return _repeated(attempt)
 
 
+def first_difference(got: list[str], want: list[str], what: str = "line") -> str:
+    """Where two lists of lines (answers, say) first differ, for a failure's message: that line as each
+    has it, numbered from 1 and called `what`, and how many each has; not a diff of the whole, which
+    for a long output would bury the fault. Lists that do not differ are said to differ after their end."""
+    first = next((i for i, (g, w) in enumerate(zip(got, want)) if g != w), min(len(got), len(want)))
+
+    def shown(lines: list[str]) -> str:
+        return repr(lines[first][:200]) if first < len(lines) else "nothing"
+
+    return f"{what} {first + 1}: got {shown(got)}, want {shown(want)}; lines written: {len(got)}, wanted: {len(want)}"
+
+
 class ProgramTest(unittest.TestCase):
     def run(self, result=None):
         # Under STRICT_SKIPS, every skip passes through here: one declared
@@ -297,11 +319,6 @@ class ProgramTest(unittest.TestCase):
         if result.stdout != "".join(a + NEWLINE for a in want):
             got = result.stdout.split(NEWLINE)
             got, tail = got[:-1], got[-1]  # the text after the last newline, if any
-            first = next((i for i, (g, w) in enumerate(zip(got, want)) if g != w), min(len(got), len(want)))
-            self.fail(
-                f"answer {first + 1}: got {got[first] if first < len(got) else None!r}, "
-                f"want {want[first] if first < len(want) else None!r}; {len(got)} answer lines written "
-                f"(then {tail!r}), {len(want)} wanted; {result!r}"
-            )
+            self.fail(f"{first_difference(got, want, 'answer')}; then {tail!r}; {result!r}")
         self.assertEqual(result.stderr, diagnostic + NEWLINE if diagnostic else "", result)
         self.assertEqual(result.status, 1 if diagnostic else 0, result)

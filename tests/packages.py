@@ -44,16 +44,6 @@ def read_elf(path: str, *what: str) -> str:
     return output("readelf", "--wide", *what, path)
 
 
-def cache(name: str, build: str = BUILD) -> str:
-    """A value of the build's CMakeCache.txt (CMAKE_STRIP, say), as the build used it."""
-    with open(os.path.join(build, "CMakeCache.txt")) as f:
-        for line in f:
-            key, _, value = line.rstrip("\n").partition("=")
-            if key.split(":")[0] == name:
-                return value
-    raise AssertionError(f"{build}/CMakeCache.txt has no {name}")
-
-
 def deb_archive(path: str, part: str = "fsys") -> tarfile.TarFile:
     """The .deb's files (part "fsys") or its control files ("ctrl"), as the tar archive dpkg-deb gives."""
     data = subprocess.run(["dpkg-deb", f"--{part}-tarfile", path], capture_output=True, check=True).stdout

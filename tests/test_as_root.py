@@ -52,13 +52,8 @@ class AsRoot(ProgramTest):
             shutil.copy(emulator, root)
             command.insert(0, "/" + os.path.basename(emulator))
         self.assertEqual(sorted(os.listdir(root)), sorted(os.path.basename(c) for c in command))
-        done = subprocess.run(
-            ["chroot", f"--userspec={NOBODY}", root, *command], input=sample, capture_output=True, timeout=60
-        )
-        self.assertEqual(
-            (done.stdout.decode("latin-1"), done.stderr.decode("latin-1"), done.returncode),
-            (want.stdout, want.stderr, want.status),
-        )
+        done = run(sample, command=["chroot", f"--userspec={NOBODY}", root, *command])
+        self.assertEqual((done.stdout, done.stderr, done.status), (want.stdout, want.stderr, want.status))
 
     def packager(self):
         """A user of its own, not root, removed at the end if this test added it."""

@@ -2,44 +2,84 @@
 sanitizers' checks compiled into the program's own code, read back from CMake's file API and the
 program rather than taken from the preset's name. These start no min-removals."""
 
+import json
 import os
+import re
 import unittest
 
 from builds import compile_flags, file_api, uninstrumented
-from harness import EXE, KIND, STRICT_SKIPS, ProgramTest, skip_if
+from harness import EXE, KIND, ProgramTest, skip_if
 
 BUILD = os.environ["MIN_REMOVALS_BUILD"]
 PRESET = os.path.basename(BUILD)
-# Each preset's compiler, its major version (the README's g++ 12 and clang++ 16), and whether warnings
-# are errors, the standard library is libc++ and the build is hardened (cmake/Hardening.cmake).
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The compilers the README accepts, by CMake's name for each family, with the least major version of
+# each: it is built and tested with g++ 12 and clang++ 16.
+LEAST_MAJOR = {"GNU": 12, "Clang": 16}
+# Whether each preset's warnings are errors, its standard library is libc++ and it is hardened
+# (cmake/Hardening.cmake). The compiler is the preset's own word (named_compiler).
 PRESETS = {
-    "release": ("GNU", 12, False, False, True),
-    "ci": ("GNU", 12, True, False, True),
-    "debug": ("GNU", 12, True, False, False),
-    "sanitize": ("GNU", 12, True, False, False),
-    "clang": ("Clang", 16, True, True, False),
-    "windows": ("GNU", 12, True, False, False),
-    "arm64": ("GNU", 12, True, False, True),
+    "release": (False, False, True),
+    "ci": (True, False, True),
+    "debug": (True, False, False),
+    "sanitize": (True, False, False),
+    "clang": (True, True, False),
+    "windows": (True, False, False),
+    "arm64": (True, False, True),
 }
+
+
+def named_compiler(preset: str) -> str | None:
+    """The C++ compiler a configure preset names, by itself or through the presets it inherits (its own
+    word first, then theirs in order): its CMAKE_CXX_COMPILER, or the one its toolchain file sets. None
+    where the choice is left to CMake (CXX, or the compiler CMake finds)."""
+    with open(os.path.join(SOURCE, "CMakePresets.json")) as f:
+        presets = {p["name"]: p for p in json.load(f)["configurePresets"]}
+    found = presets[preset]
+    compiler = found.get("cacheVariables", {}).get("CMAKE_CXX_COMPILER")
+    if compiler is not None:
+        return compiler["value"] if isinstance(compiler, dict) else compiler
+    if "toolchainFile" in found:
+        with open(found["toolchainFile"].replace("${sourceDir}", SOURCE)) as f:
+            return re.search(r"^set\(CMAKE_CXX_COMPILER (\S+)\)$", f.read(), re.M)[1]
+    inherits = found.get("inherits", [])
+    for parent in [inherits] if isinstance(inherits, str) else inherits:
+        compiler = named_compiler(parent)
+        if compiler is not None:
+            return compiler
+    return None
+
+
+def family(compiler: str) -> str:
+    """CMake's name for the family of a compiler named by its program (clang++-16: Clang)."""
+    name = os.path.basename(compiler)
+    if "clang" in name:
+        return "Clang"
+    if re.search(r"(^|-)g\+\+(-|$)", name):
+        return "GNU"
+    raise ValueError(f"{compiler} is of no family the README names")
 
 
 @skip_if(PRESET not in PRESETS, f"{BUILD} is not a preset's build")
 class Build(ProgramTest):
     @classmethod
     def setUpClass(cls):
-        cls.compiler, cls.targets = file_api(BUILD)
+        cls.api = file_api(BUILD)
 
     def test_compiled_as_its_preset_says(self):
-        compiler, major, warnings_are_errors, libcxx, hardened = PRESETS[PRESET]
-        flags = compile_flags(self.targets["min-removals"], "src/main.cpp")
-        self.assertEqual(self.compiler["id"], compiler, self.compiler)
+        # A preset that names its compiler is built by that compiler's family; one that names none, by
+        # any the README accepts; either at the family's least major version or a later one.
+        warnings_are_errors, libcxx, hardened = PRESETS[PRESET]
+        compiler = self.api.toolchains["CXX"]
+        named = named_compiler(PRESET)
+        families = [family(named)] if named else sorted(LEAST_MAJOR)
+        self.assertIn(compiler["id"], families, f"{PRESET} names {named or 'no compiler'}; built by {compiler}")
+        major = int(compiler["version"].split(".")[0])
+        self.assertGreaterEqual(major, LEAST_MAJOR[compiler["id"]], compiler)
+        flags = compile_flags(self.api.targets["min-removals"], "src/main.cpp")
         self.assertEqual("-Werror" in flags, warnings_are_errors, flags)
         self.assertEqual("-stdlib=libc++" in flags, libcxx, flags)
         self.assertEqual("-fstack-protector-strong" in flags, hardened, flags)
-        version = int(self.compiler["version"].split(".")[0])
-        if version != major and not STRICT_SKIPS:
-            self.skipTest(f"built by {compiler} {version}; the project is tested with {major}")
-        self.assertEqual(version, major, self.compiler)
 
     @skip_if(KIND != "sanitized", "only a sanitized build has them", expected_on=("native", "windows", "qemu"))
     def test_the_sanitizers_checks_are_in_main(self):

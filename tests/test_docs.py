@@ -33,7 +33,7 @@ import threading
 import time
 import unittest
 
-from harness import BOUND, EXE, KIND, ProgramTest, run, skip_if, start, stop
+from harness import BOUND, EXE, KIND, ProgramTest, Result, first_difference, run, skip_if
 from transcripts import transcripts
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -56,17 +56,12 @@ needs_mandoc = skip_if(
 )
 
 
-def shell(command: str, cwd: str, timeout: float, env=ENV, **popen) -> subprocess.CompletedProcess:
-    """Runs command in bash from cwd, as a user types it, with nothing on standard input; `popen` goes to
-    harness.start (stderr=subprocess.STDOUT: both streams in one, as a terminal shows them)."""
-    proc = start(["bash", "-c", command], subprocess.DEVNULL, cwd=cwd, env=env, **popen)
-    try:
-        out, err = proc.communicate(timeout=timeout)
-    except subprocess.TimeoutExpired:
-        stop(proc)
-        proc.communicate()
-        raise AssertionError(f"{command!r} did not finish within {timeout} s")
-    return subprocess.CompletedProcess(command, proc.returncode, out.decode("latin-1"), (err or b"").decode("latin-1"))
+def shell(command: str, cwd: str, bound: float, env=ENV, **popen) -> Result:
+    """Runs command in bash from cwd, as a user types it, with nothing on standard input, through the
+    harness: a run past `bound` (a native build's seconds) fails. `popen` goes to the harness's run
+    (stderr=subprocess.STDOUT: both streams in one, as a terminal shows them)."""
+    with open(os.devnull, "rb") as nothing:
+        return run(nothing.fileno(), command=["bash", "-c", command], bound=bound, cwd=cwd, env=env, **popen)
 
 
 def examples(lines: list[str]) -> list[tuple[str, list[str]]]:
@@ -349,15 +344,7 @@ class ParallelRecipes(ProgramTest):
     def assertSameText(self, got: str, want: str, what: str):
         """Whole texts compared; a difference is reported by its first line, not diffed whole."""
         if got != want:
-            got_lines, want_lines = got.splitlines(True), want.splitlines(True)
-            first = next((i for i, (g, w) in enumerate(zip(got_lines, want_lines)) if g != w), None)
-            if first is None:
-                first = min(len(got_lines), len(want_lines))
-            line = lambda lines: repr(lines[first][:200]) if first < len(lines) else "nothing"
-            self.fail(
-                f"{what}: line {first + 1} is {line(got_lines)}, not {line(want_lines)} "
-                f"({len(got_lines)} lines, {len(want_lines)} wanted)"
-            )
+            self.fail(f"{what}: {first_difference(got.splitlines(True), want.splitlines(True))}")
 
     def answer_files(self, work: str):
         for name, alone in self.alone.items():
@@ -374,9 +361,9 @@ class ParallelRecipes(ProgramTest):
         # The files' order: b1.txt first, though its run ends last.
         self.assertSameText(answers, "".join(r.stdout for r in self.alone.values()), "answers.txt")
         self.assertSameText(done.stderr, "".join(r.stderr for r in self.alone.values()), "the messages")
-        self.assertEqual(done.returncode, self.failed, "parallel's exit status: the number of failed runs")
+        self.assertEqual(done.status, self.failed, "parallel's exit status: the number of failed runs")
 
-    def first_file_late(self, work: str, command: str) -> subprocess.CompletedProcess:
+    def first_file_late(self, work: str, command: str) -> Result:
         """Runs command in work with batches/b1.txt, the largest, arriving a second late through a FIFO,
         so that its run ends last: only a recipe that keeps the files' order writes its answers first."""
         fifo = os.path.join(work, "batches", "b1.txt")
@@ -421,7 +408,7 @@ class ParallelRecipes(ProgramTest):
         recipe, _ = self.manual_recipes()
         work = self.work()
         done = shell(recipe, work, 60)
-        self.assertEqual(done.returncode, self.failed, "parallel's exit status: the number of failed runs")
+        self.assertEqual(done.status, self.failed, "parallel's exit status: the number of failed runs")
         self.answer_files(work)
 
     def test_manual_recipe_across_machines(self):
@@ -437,9 +424,7 @@ class ParallelRecipes(ProgramTest):
         command, replaced = re.subn(r"--sshlogin \S+", f"--ssh {ssh} --sshlogin 2/stand-in", recipe)
         self.assertEqual(replaced, 1, recipe)
         done = shell(command, work, 120, env=dict(ENV, REMOTE_HOME=remote))
-        self.assertEqual(
-            done.returncode, self.failed, f"parallel's exit status: the number of failed runs; {done.stderr}"
-        )
+        self.assertEqual(done.status, self.failed, f"parallel's exit status: the number of failed runs; {done.stderr}")
         self.answer_files(work)
         with open(remote + ".log") as f:
             jobs = sum("GNU_Parallel_worker" in line for line in f)

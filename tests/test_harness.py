@@ -41,6 +41,21 @@ class AssertRun(ProgramTest):
                 with self.assertRaises(self.failureException):
                     self.assertRun(result, answers, diagnostic)
 
+    def test_a_failure_names_the_first_differing_answer(self):
+        # (what differs, the answers written, those wanted, how the failure begins): the first line that
+        # differs, as each side has it, where one side may have none.
+        cases = [
+            ("the second of three", ["1", "3", "3"], [1, 2, 3], "answer 2: got '3', want '2'; lines written: 3,"),
+            ("one missing", ["1"], [1, 2], "answer 2: got nothing, want '2'; lines written: 1, wanted: 2"),
+            ("one too many", ["1", "2"], [1], "answer 2: got '2', want nothing; lines written: 2, wanted: 1"),
+        ]
+        for what, written, answers, message in cases:
+            with self.subTest(what):
+                result = Result("".join(a + NEWLINE for a in written).encode(), b"", 0)
+                with self.assertRaises(self.failureException) as failure:
+                    self.assertRun(result, answers)
+                self.assertTrue(str(failure.exception).startswith(message), failure.exception)
+
 
 class StrictSkips(ProgramTest):
     def test_under_strict_skips_only_a_declared_skip_is_a_skip(self):

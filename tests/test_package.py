@@ -1,7 +1,8 @@
 """The packages cpack made in the build folder, the .deb and the .tar.gz, read with the tools made for
-them (lintian, dpkg-deb, readelf, objdump, hardening-check, python-debian), not taken on the word of
-the build's flags: what each holds, that each program is the built one stripped, how it is linked and
-hardened, and what the .deb depends on. Run after cpack: `cmake --workflow --preset release-shipped`
+them (lintian, dpkg-deb, readelf, hardening-check, python-debian), not taken on the word of the build's
+flags: what each holds, that each program is the built one stripped, how it is linked and hardened, and
+what the .deb depends on. What the compiler was told to protect is read from the commands that compiled
+each program. Run after cpack: `cmake --workflow --preset release-shipped`
 (or arm64-shipped)."""
 
 import glob
@@ -16,6 +17,7 @@ import tarfile
 import tempfile
 import unittest
 
+from builds import compile_command, file_api
 from harness import EXE, KIND, WINDOWS, ProgramTest, run, skip_if
 from packages import (
     BUILD,
@@ -24,7 +26,6 @@ from packages import (
     SAMPLE,
     SOURCE,
     NoticeChecks,
-    cache,
     deb,
     deb_archive,
     extract,
@@ -51,13 +52,23 @@ def digest(path: str) -> str:
         return hashlib.sha256(f.read()).hexdigest()
 
 
-def compile_command(target: str) -> list[str]:
-    """The command with which the build compiles main.cpp for a target, as Ninja runs it in the build folder."""
-    if not cache("CMAKE_GENERATOR").startswith("Ninja"):
-        raise AssertionError(f"the compile commands are read from Ninja, not {cache('CMAKE_GENERATOR')}")
-    commands = output(cache("CMAKE_MAKE_PROGRAM"), "-C", BUILD, "-t", "commands", target).splitlines()
-    (command,) = [shlex.split(c) for c in commands if re.search(r" -c \S*/main\.cpp$", c)]
-    return command
+def compiled_with(target: str) -> list[str]:
+    """The command with which the build compiled main.cpp for a target, as Ninja ran it in the build folder."""
+    return compile_command(BUILD, target)
+
+
+def predefined_macros(target: str) -> str:
+    """What the compiler defines, glibc's headers included, when main.cpp is compiled for a target: the
+    command that compiled it, given to its own compiler to preprocess (-E -dM) in the build folder."""
+    argv, skip = [], False
+    for arg in compiled_with(target):
+        if skip or arg in ("-MD", "-MMD"):
+            skip = False
+        elif arg in ("-o", "-MT", "-MF", "-MQ"):
+            skip = True
+        else:
+            argv.append("-E" if arg == "-c" else arg)
+    return output(*argv, "-dM", cwd=BUILD)
 
 
 # Each library linked into the tarball's program: its name in the notice, bytes of its own that the
@@ -76,7 +87,7 @@ class Architecture(ProgramTest):
     def test_each_deb_is_for_the_programs_architecture(self):
         # Every .deb in the folder, a stale one too: dpkg's name for the machine the compiler builds for
         # (aarch64-linux-gnu: arm64), in its Architecture and its file name.
-        machine = output(compile_command("min-removals")[0], "-dumpmachine").strip()
+        machine = output(compiled_with("min-removals")[0], "-dumpmachine").strip()
         arch = output("dpkg-architecture", f"-t{machine}", "-qDEB_HOST_ARCH").strip()
         debs = sorted(glob.glob(os.path.join(BUILD, "min-removals_*.deb")))
         self.assertNotEqual(debs, [], f"no .deb in {BUILD}")
@@ -114,10 +125,16 @@ class Package(ProgramTest, NoticeChecks):
             cls.tarball_files = regular_files(archive, cls.top + "/")
             cls.tarball_program = os.path.join(cls.scratch, "tarball-program")
             extract(archive, archive.getmember(f"{cls.top}/{PROGRAM}"), cls.tarball_program)
-        # Each shipped program, the file it was built as, and how it is linked.
+        # Each shipped program, the file it was built as, how it is linked and the target that built it.
         cls.programs = [
-            ("the .deb's program", cls.deb_program, EXE, "dynamic"),
-            ("the tarball's program", cls.tarball_program, os.path.join(BUILD, "static", "min-removals"), "static"),
+            ("the .deb's program", cls.deb_program, EXE, "dynamic", "min-removals"),
+            (
+                "the tarball's program",
+                cls.tarball_program,
+                os.path.join(BUILD, "static", "min-removals"),
+                "static",
+                "min-removals-static",
+            ),
         ]
 
     @classmethod
@@ -192,8 +209,10 @@ class Package(ProgramTest, NoticeChecks):
         readme = notices["README"].decode()
         self.assertIn(f"The GNU C Library {upstream(version)} (Debian package {package} {version})", readme)
         self.assertIn(f"Build your modified GNU C Library {upstream(version)} ", readme)
-        self.assertIn(f"the source of min-removals {cache('CMAKE_PROJECT_VERSION')}, build with", readme)
-        preset = re.escape(cache("MIN_REMOVALS_PRESET"))
+        self.assertIn(
+            f"the source of min-removals {file_api(BUILD).cache['CMAKE_PROJECT_VERSION']}, build with", readme
+        )
+        preset = re.escape(file_api(BUILD).cache["MIN_REMOVALS_PRESET"])
         self.assertRegex(readme, rf'\n +cmake --preset {preset} -DCMAKE_EXE_LINKER_FLAGS="-B(\S+) -L\1"\n')
 
     @skip_if(KIND == "qemu", "the arm64 tarball's notice is built again by a cross build", expected_on=("qemu",))
@@ -256,8 +275,8 @@ class Package(ProgramTest, NoticeChecks):
     def test_each_program_is_the_built_one_stripped(self):
         # Stripped of its symbols and of .comment by the build's own strip, byte for byte: strip takes
         # out nothing that is loaded, so the code the tests below read in the built program is shipped.
-        strip = cache("CMAKE_STRIP")
-        for what, shipped, built, _ in self.programs:
+        strip = file_api(BUILD).cache["CMAKE_STRIP"]
+        for what, shipped, built, _, _ in self.programs:
             with self.subTest(what):
                 stripped = os.path.join(self.scratch, "stripped")
                 output(strip, "--remove-section=.comment", "-o", stripped, built)
@@ -271,7 +290,7 @@ class Package(ProgramTest, NoticeChecks):
             ("a GNU_RELRO segment", "--program-headers", r"^ +GNU_RELRO "),
             ("bound at start-up", "--dynamic", r"\(FLAGS\).*\bBIND_NOW\b|\(FLAGS_1\).*\bNOW\b"),
         ]
-        for what, shipped, _, _ in self.programs:
+        for what, shipped, _, _, _ in self.programs:
             for check, option, pattern in checks:
                 with self.subTest(what, check=check):
                     self.assertRegex(read_elf(shipped, option), re.compile(pattern, re.M))
@@ -279,7 +298,7 @@ class Package(ProgramTest, NoticeChecks):
     def test_the_debs_program_is_linked_dynamically_the_tarballs_statically(self):
         # The .deb's as Debian wants, with a loader and the C library; the tarball's with neither, to
         # run on any Linux distribution.
-        for what, shipped, _, linking in self.programs:
+        for what, shipped, _, linking, _ in self.programs:
             with self.subTest(what):
                 segments, dynamic = read_elf(shipped, "--program-headers"), read_elf(shipped, "--dynamic")
                 loader = re.findall(r"^ +INTERP ", segments, re.M)
@@ -290,52 +309,36 @@ class Package(ProgramTest, NoticeChecks):
                 else:
                     self.assertEqual((loader, needed), ([], []))
 
-    def disassembly(self, built: str, function: str) -> str:
-        """A function of the unstripped program, as the build's objdump disassembles it."""
-        code = output(cache("CMAKE_OBJDUMP"), "--disassemble", "--no-show-raw-insn", built)
-        found = re.search(rf"^[0-9a-f]+ <{re.escape(function)}>:\n(.*?)\n\n", code, re.M | re.S)
-        self.assertIsNotNone(found, f"no {function} in {built}")
-        return found[1]
+    # The stack's protections are read from the build, from the command that compiled main.cpp for each
+    # program: they are promised for every function that needs them, not for main's frame as it is now
+    # (whether it holds an array, whether it spans a page), which any sound change may alter.
 
-    def test_main_keeps_a_stack_canary(self):
-        # -fstack-protector-strong: main, which has local arrays, checks its canary on return.
-        for what, _, built, _ in self.programs:
+    def test_main_is_compiled_with_a_stack_canary(self):
+        # -fstack-protector-strong (or -all), in the compiler's own word: the macro it defines for the
+        # protection in force after every flag of the command.
+        for what, _, _, _, target in self.programs:
             with self.subTest(what):
-                main = self.disassembly(built, "main")
-                self.assertRegex(main, re.compile(r"\s(call|bl)\s+[0-9a-f]+ <__stack_chk_fail(@plt)?>$", re.M))
+                macros = predefined_macros(target)
+                found = re.findall(r"^#define (__SSP_STRONG__|__SSP_ALL__) ", macros, re.M)
+                self.assertTrue(found, f"neither __SSP_STRONG__ nor __SSP_ALL__: {shlex.join(compiled_with(target))}")
 
-    @skip_if(
-        KIND == "qemu",
-        "on arm64 GCC probes only frames over 63 KiB (a 64 KiB guard), and makes the same code for main either way",
-        expected_on=("qemu",),
-    )
-    def test_main_probes_its_frame_page_by_page(self):
-        # -fstack-clash-protection: main's frame, about 4.7 KiB, is taken a page at a time and each page
-        # touched (sub $0x1000,%rsp then or $0x0,(%rsp)), so that it cannot step over the guard page.
-        for what, shipped, built, _ in self.programs:
+    def test_main_is_compiled_with_stack_clash_protection(self):
+        # -fstack-clash-protection, with no -fno-stack-clash-protection after it (the last one counts):
+        # the compiler defines no macro for it.
+        for what, _, _, _, target in self.programs:
             with self.subTest(what):
-                self.assertRegex(read_elf(shipped, "--file-header"), r"Machine: +Advanced Micro Devices X86-64")
-                main = self.disassembly(built, "main")
-                self.assertRegex(main, re.compile(r"\ssub\s+\$0x1000,%rsp\n.*\sorq?\s+\$0x0,\(%rsp\)$", re.M))
+                command = compiled_with(target)
+                said = [a for a in command if a in ("-fstack-clash-protection", "-fno-stack-clash-protection")]
+                self.assertEqual(said[-1:], ["-fstack-clash-protection"], shlex.join(command))
 
     def test_main_is_compiled_with_fortify_source(self):
-        # Read from the build: the command that compiles main.cpp for each program, given to its own
-        # compiler to preprocess, where glibc's headers say the level of checking in force (it needs
+        # Read from the build: where glibc's headers say the level of checking in force (it needs
         # _FORTIFY_SOURCE and optimisation). Not from whether main happens to call a checked function.
-        for (what, _, _, _), target in zip(self.programs, ("min-removals", "min-removals-static")):
+        for what, _, _, _, target in self.programs:
             with self.subTest(what):
-                argv, skip = [], False
-                for arg in compile_command(target):
-                    if skip or arg in ("-MD", "-MMD"):
-                        skip = False
-                    elif arg in ("-o", "-MT", "-MF", "-MQ"):
-                        skip = True
-                    else:
-                        argv.append("-E" if arg == "-c" else arg)
-                macros = output(*argv, "-dM", cwd=BUILD)
-                level = re.search(r"^#define __USE_FORTIFY_LEVEL (\d+)$", macros, re.M)
+                level = re.search(r"^#define __USE_FORTIFY_LEVEL (\d+)$", predefined_macros(target), re.M)
                 self.assertIsNotNone(level, "main.cpp includes no glibc header?")
-                self.assertGreaterEqual(int(level[1]), 2, shlex.join(argv))
+                self.assertGreaterEqual(int(level[1]), 2, shlex.join(compiled_with(target)))
 
     def test_hardening_check_passes_the_debs_program(self):
         # Debian's verdict: PIE, canary, fortified functions, RELRO and BIND_NOW. Control flow protection

@@ -23,7 +23,6 @@ Only the Windows build makes the zip: elsewhere the suite is skipped."""
 
 import fcntl
 import functools
-import glob
 import os
 import re
 import subprocess
@@ -32,8 +31,9 @@ import termios
 import time
 import zipfile
 
+from builds import file_api
 from harness import BOUND, EMULATOR, PATIENCE, WINDOWS, ProgramTest, skip_if
-from packages import NoticeChecks, cache
+from packages import NoticeChecks
 from transcripts import transcripts
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -49,12 +49,14 @@ windows_only = skip_if(not WINDOWS, "only the Windows build makes the zip", expe
 
 def compiler(language: str) -> str:
     """The build's compiler of a language (CXX, or RC: windres, which reads the version information back)."""
-    (found,) = glob.glob(os.path.join(BUILD, "CMakeFiles", "*", f"CMake{language}Compiler.cmake"))
-    with open(found) as f:
-        return re.search(rf'^set\(CMAKE_{language}_COMPILER "(.*)"\)$', f.read(), re.M)[1]
+    return file_api(BUILD).toolchains[language]["path"]
 
 
-@functools.cache
+def cache(name: str) -> str:
+    """A value of the build's cache (CMAKE_PROJECT_VERSION, say), as the build used it."""
+    return file_api(BUILD).cache[name]
+
+
 def version() -> str:
     return cache("CMAKE_PROJECT_VERSION")
 
