@@ -2,6 +2,7 @@
 
     python3 fuzz/campaign.py --seconds 90      # the short campaign CI runs
     python3 fuzz/campaign.py --seconds 3600    # a long one
+    python3 fuzz/campaign.py --replay PROGRAM INPUT...   # the replay alone, with another program
 
 The program is built by afl-clang-fast++ with AddressSanitizer and UndefinedBehaviorSanitizer (the
 `fuzz` preset); its main must carry all three instrumentations. The seeds are the bundled example and
@@ -119,17 +120,17 @@ def kept(findings, folder):
     return [os.path.join(path, name) for name in sorted(os.listdir(path)) if name.startswith("id:")]
 
 
-def replay(paths):
+def replay(paths, program=None):
     """Runs each input through the program, as the harness runs it, and the model. Returns how many inputs were
     judged, those whose result differs from the model's, with what the program did, and those that could not be
     judged (the program outlasting the harness's bound, the model failing on the input), with why: a fault of the
-    oracle is named with its input, not lost in a traceback."""
+    oracle is named with its input, not lost in a traceback. `program` replays with another executable."""
     judged, differences, unjudged = 0, [], []
     for path in paths:
         with open(path, "rb") as f:
             data = f.read()
         try:
-            done = harness.run(data)
+            done = harness.run(data, program=program)
             want = expected_output(data)
         except Exception as error:  # noqa: BLE001 - whatever it was, it is reported with the input that caused it
             unjudged.append((path, f"{type(error).__name__}: {error}"))
@@ -138,6 +139,28 @@ def replay(paths):
         if (done.stdout.encode("latin-1"), done.stderr.encode("latin-1"), done.status) != want:
             differences.append((path, done))
     return judged, differences, unjudged
+
+
+def unseeded(seeds, queue) -> str | None:
+    """What is wrong with where AFL++ started, or None. It must have started from the example and every input of
+    both tables up to MAX_SEED bytes: those are the seeds written (read here from the tables themselves, not
+    through write_seeds, so that a fault there shows), and AFL++ names each input it started from
+    "orig:<its seed's name>" in its queue (whose contents it may trim)."""
+    written = {}
+    for name in os.listdir(seeds):
+        with open(os.path.join(seeds, name), "rb") as f:
+            written[f.read()] = name
+    with open(os.path.join(ROOT, "examples", "sample.txt"), "rb") as f:
+        wanted = {f.read()} | {row[1].encode("latin-1") for row in cases.ANSWERS + cases.MALFORMED}
+    unwritten = sorted(seed for seed in wanted if 0 < len(seed) <= MAX_SEED and seed not in written)
+    started_from = {os.path.basename(path).split(",orig:", 1)[1] for path in queue if ",orig:" in path}
+    if unwritten or started_from != set(written.values()):
+        return (
+            f"fuzz: AFL++ started from {len(started_from)} of the {len(written)} seeds written, and "
+            f"{len(unwritten)} of the example's and the tables' inputs were not among them"
+            + (f", such as {unwritten[0][:100]!r}" if unwritten else "")
+        )
+    return None
 
 
 def failed(crashes, hangs, differences, unjudged, judged, found) -> bool:
@@ -149,7 +172,22 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--seconds", type=int, default=90, help="length of the campaign (default 90)")
     parser.add_argument("--timeout", type=int, default=1000, help="milliseconds after which a run is a hang")
+    parser.add_argument(
+        "--replay",
+        nargs="+",
+        metavar=("PROGRAM", "INPUT"),
+        help="only replay these inputs through PROGRAM and the model, as the campaign does what it kept",
+    )
     args = parser.parse_args()
+    if args.replay:
+        program, *inputs = args.replay
+        judged, differences, unjudged = replay(inputs, program)
+        for path, done in differences:
+            print(f"fuzz: differs from the model: {path}\n  {done!r}")
+        for path, why in unjudged:
+            print(f"fuzz: not judged: {path}\n  {why}")
+        print(f"fuzz: {len(differences)} differences from the model in {judged} inputs judged of {len(inputs)}")
+        return 1 if differences or unjudged or judged != len(inputs) else 0
 
     build()
     seeds, findings = os.path.join(BUILD, "seeds"), os.path.join(BUILD, "findings")
@@ -168,25 +206,11 @@ def main():
         print(f"fuzz: AFL++ fuzzed for {stats['run_time']} s (fuzzer_stats), not the {args.seconds} s asked")
         return 1
     queue, crashes, hangs = (kept(findings, d) for d in ("queue", "crashes", "hangs"))
-    # It started from the example and every input of both tables up to MAX_SEED bytes: those are the seeds
-    # written (read here from the tables themselves, not through write_seeds, so that a fault there
-    # shows), and AFL++ names each input it started from "orig:<its seed's name>" in its queue (whose
-    # contents it may trim). And it had every entry of the dictionary (its log: "Loaded a total of N extras").
-    written = {}
-    for name in os.listdir(seeds):
-        with open(os.path.join(seeds, name), "rb") as f:
-            written[f.read()] = name
-    with open(os.path.join(ROOT, "examples", "sample.txt"), "rb") as f:
-        wanted = {f.read()} | {row[1].encode("latin-1") for row in cases.ANSWERS + cases.MALFORMED}
-    unwritten = sorted(seed for seed in wanted if 0 < len(seed) <= MAX_SEED and seed not in written)
-    started_from = {os.path.basename(path).split(",orig:", 1)[1] for path in queue if ",orig:" in path}
-    if unwritten or started_from != set(written.values()):
-        print(
-            f"fuzz: AFL++ started from {len(started_from)} of the {len(written)} seeds written, and "
-            f"{len(unwritten)} of the example's and the tables' inputs were not among them"
-            + (f", such as {unwritten[0][:100]!r}" if unwritten else "")
-        )
+    missed = unseeded(seeds, queue)
+    if missed:
+        print(missed)
         return 1
+    # And it had every entry of the dictionary (its log: "Loaded a total of N extras").
     with open(DICTIONARY) as f:
         entries = sum(1 for line in f if line.strip() and not line.lstrip().startswith("#"))
     with open(log_path, errors="replace") as f:

@@ -86,6 +86,7 @@ MAIN, CI = "src/main.cpp", ".ci/run"
 FUZZ = Command(("python3", "fuzz/campaign.py", "--seconds", "20"), "fuzz")
 # The build suite made to fail: the ci build runs it alone.
 FAILING_BUILD_SUITE = ("tests/test_build.py", "import unittest\n", "import unittest\n\nassert False, 'planted'\n")
+REPLAY_TEST = "test_campaign.Replay.test_a_difference_in_any_one_respect_is_found"
 VERDICTS_TEST = "test_verdicts.Verdicts.test_a_suite_passes_only_where_it_ran_and_said_ok"
 LINT, BENCH, NO_PYTHON = (Command(("bash", CI, phase), phase) for phase in ("lint", "bench", "no_python"))
 ROWS_TEST, MALFORMED_TEST = "test_answers.WellFormed.test_table", "test_malformed.Malformed.test_table"
@@ -303,14 +304,14 @@ ROWS = [
         MAIN,
         "problem, quoted);\n        return 1;",
         "problem, quoted);\n        return 2;",
-        FUZZ,
+        Test(MALFORMED_TEST),
     ),
     row(
         "a fault seen only on standard output",
         MAIN,
         "<< '\\n' << std::flush;",
         '<< " \\n" << std::flush;',
-        FUZZ,
+        Test(ROWS_TEST),
     ),
     row(
         "a fault seen only on standard error",
@@ -318,6 +319,46 @@ ROWS = [
         '"not a decimal integer"',
         '"not a decimal number"',
         FUZZ,
+    ),
+    row(
+        "the campaign's replay blind to the status",
+        "fuzz/campaign.py",
+        '(done.stdout.encode("latin-1"), done.stderr.encode("latin-1"), done.status) != want',
+        '(done.stdout.encode("latin-1"), done.stderr.encode("latin-1"), want[2]) != want',
+        Test(REPLAY_TEST, "a status alone differing"),
+    ),
+    row(
+        "the campaign's replay blind to standard output",
+        "fuzz/campaign.py",
+        '(done.stdout.encode("latin-1"), done.stderr.encode("latin-1"), done.status) != want',
+        '(want[0], done.stderr.encode("latin-1"), done.status) != want',
+        Test(REPLAY_TEST, "standard output alone differing"),
+    ),
+    row(
+        "the campaign's replay blind to standard error",
+        "fuzz/campaign.py",
+        '(done.stdout.encode("latin-1"), done.stderr.encode("latin-1"), done.status) != want',
+        '(done.stdout.encode("latin-1"), want[1], done.status) != want',
+        Test(REPLAY_TEST, "standard error alone differing"),
+    ),
+    row(
+        "the campaign's seeds not held to the tables",
+        "fuzz/campaign.py",
+        "if unwritten or started_from != set(written.values()):",
+        "if started_from != set(written.values()):",
+        Test(
+            "test_campaign.Seeds.test_every_input_of_the_tables_must_be_a_seed_started_from",
+            "an input of the tables not written",
+        ),
+    ),
+    row(
+        "a seed AFL++ did not start from let pass",
+        "fuzz/campaign.py",
+        "if unwritten or started_from != set(written.values()):",
+        "if unwritten or not started_from <= set(written.values()):",
+        Test(
+            "test_campaign.Seeds.test_every_input_of_the_tables_must_be_a_seed_started_from", "a seed not started from"
+        ),
     ),
     row(
         "the fuzzed program's undefined behaviour reported and let run on",

@@ -1,0 +1,72 @@
+"""The fuzzing campaign's own checks held to what they promise, on stand-ins. Its replay (fuzz/campaign.py
+--replay), on stand-ins for the program: an input whose run differs from the model's in its status, its
+standard output or its standard error alone is a difference, and a run that agrees is none. Its check of where
+AFL++ started, on stand-in seed folders and queues: every input of the example and the tables must be a seed,
+and every seed the start of an input in the queue. These start no min-removals."""
+
+import os
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+from harness import ProgramTest, unix_only
+
+FUZZ = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "fuzz")
+CAMPAIGN = os.path.join(FUZZ, "campaign.py")
+# The campaign tells the harness, as it is imported, that it runs the fuzz build: not this suite's business.
+_environment = dict(os.environ)
+sys.path.insert(0, FUZZ)
+import campaign  # noqa: E402
+
+os.environ.clear()
+os.environ.update(_environment)
+# One input and what the model says of it: the answer 1, nothing on standard error, status 0.
+INPUT = b"1\n3\n5 5 7\n"
+# (what, the stand-in's shell script, whether the replay must find a difference)
+STAND_INS = [
+    ("a run as the model says", 'printf "1\\n"', False),
+    ("a status alone differing", 'printf "1\\n"; exit 1', True),
+    ("standard output alone differing", 'printf "1 \\n"', True),
+    ("standard error alone differing", 'printf "1\\n"; echo note >&2', True),
+]
+
+
+@unix_only("shell scripts to stand in for the program")
+class Replay(ProgramTest):
+    def test_a_difference_in_any_one_respect_is_found(self):
+        with tempfile.TemporaryDirectory() as scratch:
+            data = os.path.join(scratch, "input")
+            with open(data, "wb") as f:
+                f.write(INPUT)
+            for what, script, differs in STAND_INS:
+                with self.subTest(what):
+                    program = os.path.join(scratch, "stand-in")
+                    with open(program, "w") as f:
+                        f.write(f"#!/bin/sh\ncat >/dev/null\n{script}\n")
+                    os.chmod(program, stat.S_IRWXU)
+                    done = subprocess.run(
+                        [sys.executable, CAMPAIGN, "--replay", program, data], capture_output=True, text=True
+                    )
+                    said = f"fuzz: {int(differs)} differences from the model in 1 inputs judged of 1\n"
+                    self.assertEqual((done.stdout.endswith(said), done.returncode), (True, int(differs)), done)
+
+
+class Seeds(ProgramTest):
+    def test_every_input_of_the_tables_must_be_a_seed_started_from(self):
+        with tempfile.TemporaryDirectory() as seeds:
+            campaign.write_seeds(seeds)
+            names = sorted(os.listdir(seeds))
+            queue = [f"queue/id:{n:06},time:0,execs:0,orig:{name}" for n, name in enumerate(names)]
+            with self.subTest("every seed written and started from"):
+                self.assertIsNone(campaign.unseeded(seeds, queue))
+            with self.subTest("a seed not started from"):
+                self.assertIsNotNone(campaign.unseeded(seeds, queue[:-1]))
+            os.remove(os.path.join(seeds, names[-1]))
+            with self.subTest("an input of the tables not written"):
+                self.assertIsNotNone(campaign.unseeded(seeds, queue[:-1]))
+
+
+if __name__ == "__main__":
+    unittest.main()
