@@ -246,7 +246,7 @@ class Readme(StatusTest):
         command, replaced = re.subn(r"^sudo (.*--prefix) \S+$", rf"\1 {prefix}", line)
         self.assertEqual(replaced, 1, line)
         done = shell(command, TOP, 60)
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+        self.assertEqual(done.status, 0, done.stdout + done.stderr)
         installed = {os.path.relpath(d, prefix) for d, _, files in os.walk(prefix) if files}
         named = {folder.rstrip("/") for folder in re.findall(r"`([a-z0-9-]+/[a-z0-9/-]*)`", said)}
         self.assertEqual(installed, named, said)
@@ -275,7 +275,7 @@ class Readme(StatusTest):
             answers = run(f.read())
         self.assertEqual((answers.stderr, answers.status), ("", 0), answers)
         want = os.path.join(TOP, "build", "release", "min-removals") + "\n" + answers.stdout
-        self.assertEqual((done.stdout, done.stderr, done.returncode), (want, "", 0))
+        self.assertEqual((done.stdout, done.stderr, done.status), (want, "", 0))
 
 
 # Stands in for ssh: skips its options and the host, and runs the command in the remote's home, logged.

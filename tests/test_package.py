@@ -196,7 +196,7 @@ class Package(ProgramTest, NoticeChecks):
     def test_the_tarball_gives_the_notice_of_each_library_its_program_holds(self):
         with open(self.tarball_program, "rb") as f:
             program = f.read()
-        compiler = compile_command("min-removals-static")[0]
+        compiler = compiled_with("min-removals-static")[0]
         self.check_notices(program, compiler, self.notices(), "README", LINKED_IN)
 
     def test_the_tarball_says_how_to_relink_with_a_modified_c_library(self):
@@ -205,7 +205,7 @@ class Package(ProgramTest, NoticeChecks):
         notices = self.notices()
         with open(LGPL, "rb") as f:
             self.assertEqual(notices.get("LGPL-2.1"), f.read(), f"the tarball's LGPL-2.1 is not {LGPL}")
-        package, version = linked_from(compile_command("min-removals-static")[0], "libc.a")
+        package, version = linked_from(compiled_with("min-removals-static")[0], "libc.a")
         readme = notices["README"].decode()
         self.assertIn(f"The GNU C Library {upstream(version)} (Debian package {package} {version})", readme)
         self.assertIn(f"Build your modified GNU C Library {upstream(version)} ", readme)
@@ -232,7 +232,7 @@ class Package(ProgramTest, NoticeChecks):
         self.addCleanup(shutil.rmtree, work)
         library, build = os.path.join(work, "lib"), os.path.join(work, "build")
         os.mkdir(library)
-        compiler = compile_command("min-removals-static")[0]
+        compiler = compiled_with("min-removals-static")[0]
         start_files = ("rcrt1.o", "crt1.o", "crti.o", "crtn.o")
         for name in ("libc.a", *start_files):
             shutil.copy(output(compiler, f"-print-file-name={name}").strip(), library)
