@@ -152,6 +152,20 @@ ROWS = [
         Test(ROWS_TEST, preset="sanitize"),
     ),
     row(
+        "a token of exactly 32 bytes shown cut",
+        MAIN,
+        'token_length > shown_bytes ? "\'..." : "\'"',
+        'token_length >= shown_bytes ? "\'..." : "\'"',
+        Test(MALFORMED_TEST, "a token of 32 bytes is shown whole"),
+    ),
+    row(
+        "an answer held back until the byte after a sign glued to its last value",
+        MAIN,
+        "        holding = !looked;\n",
+        "        holding = !looked;\n        if (!may_be_last && (c == '+' || c == '-')) {\n            input.sgetc();\n        }\n",
+        Test("test_streaming.Streaming.test_conversations", "a sign right after the last value of a test case"),
+    ),
+    row(
         "an answer not flushed",
         MAIN,
         "<< '\\n' << std::flush;",
@@ -230,6 +244,13 @@ ROWS = [
         "^Ran [1-9][0-9]* tests?",
         "^Ran [0-9]+ tests?",
         Test(VERDICTS_TEST, "a suite whose tests are not collected"),
+    ),
+    row(
+        "unittest's OK taken wherever it stands in a suite's output",
+        "tests/verdicts.py",
+        "(OK|OK \\(skipped=[0-9]+\\))\\n\\Z",
+        "(OK|OK \\(skipped=[0-9]+\\))\\n",
+        Test(VERDICTS_TEST, "a suite that says OK and then runs on to fail"),
     ),
     row(
         "CTest's status not read",

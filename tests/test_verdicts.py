@@ -23,6 +23,11 @@ FAILING_WHERE_TOLD = (
 )
 # What follows unittest's verdict can still fail the run: the interpreter's exit, say.
 EXITING_WITH_1 = "import atexit, os\natexit.register(lambda: os._exit(1))\n"
+# A second run after the first one's verdict: one command running two modules, say.
+RUNNING_ON = (
+    "import atexit, sys\n"
+    "atexit.register(lambda: print('Ran 1 test in 0.001s\\n\\nFAILED (failures=1)', file=sys.stderr))\n"
+)
 # A module whose tests are not collected: unittest finds none, and on Python 3.11 says "Ran 0 tests" and OK.
 EMPTY = "import unittest\nclass T(unittest.TestCase):\n    def check_it(self):\n        pass\n"
 
@@ -35,6 +40,12 @@ SUITES = [
     ("a failing suite that CTest passes on its output", STRICT + FAILING, 'PASS_REGULAR_EXPRESSION "Ran"', False),
     ("a failing suite that CTest expects to fail", STRICT + FAILING, "WILL_FAIL ON", False),
     ("a passing suite without strict skips", PASSING, "", False),
+    (
+        "a suite that says OK and then runs on to fail",
+        STRICT + PASSING + RUNNING_ON,
+        'PASS_REGULAR_EXPRESSION "Ran"',
+        False,
+    ),
     ("a suite that says OK and then exits with a failure", STRICT + PASSING + EXITING_WITH_1, "", False),
     ("a suite whose tests are not collected", STRICT + EMPTY, "", False),
     ("a suite failing where told", STRICT + FAILING_WHERE_TOLD, "", True),
