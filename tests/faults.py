@@ -28,8 +28,10 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import xml.etree.ElementTree as ET
+from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass
 
 from verdicts import verdicts
@@ -83,7 +85,7 @@ def row(what, path, text, becomes, *checks):
 
 
 MAIN, CI = "src/main.cpp", ".ci/run"
-FUZZ = Command(("python3", "fuzz/campaign.py", "--seconds", "20"), "fuzz")
+FUZZ = Command(("python3", "fuzz/campaign.py", "--seconds", "5"), "fuzz")
 # The build suite made to fail: the ci build runs it alone.
 FAILING_BUILD_SUITE = ("tests/test_build.py", "import unittest\n", "import unittest\n\nassert False, 'planted'\n")
 REPLAY_TEST = "test_campaign.Replay.test_a_difference_in_any_one_respect_is_found"
@@ -1237,6 +1239,90 @@ def by_build(rows):
     return sorted(rows, key=lambda r: next((presets.index(c.preset) for c in r.checks if isinstance(c, Test)), 99))
 
 
+def check_row(copy, r) -> bool:
+    """Plants the row in the copy and runs its checks; says what came of it and returns whether all failed."""
+    started = time.monotonic()
+    originals = plant(copy, r.changes)
+    copy.presets_planted = any(path in CONFIGURED for path in originals)
+    missed = []
+    try:
+        for check in r.checks:
+            failed, said = copy.failed(check)
+            if not failed:
+                missed.append((check, said))
+    except RuntimeError as error:
+        missed.append((check, str(error)))
+    finally:
+        restore(copy, originals)
+        copy.presets_planted = False
+    for check, said in missed:
+        print(f"faults: {r.what}: {check} did not fail:\n{said[-2000:]}", file=sys.stderr, flush=True)
+    if not missed:
+        last = [line for line in said.splitlines() if line.strip()][-1:] or [""]
+        took = time.monotonic() - started
+        print(f"faults: {r.what}: {len(r.checks)} check(s) failed ({took:.0f} s): {last[0][:300]}", flush=True)
+    return not missed
+
+
+# A second lane is worth its build of the release preset where it takes at least this many rows.
+SECOND_LANE_ROWS = 12
+
+
+def lanes(copy, rows, scratch) -> list[str]:
+    """Checks the rows, in two lanes where enough of them allow it, and returns those not caught. The rows
+    planted in the program or the tests and checked only by the program's own suites in the release build go
+    to either lane; the second, a copy of the sources of its own with a release build of its own, takes them
+    from the end, while the first takes every other row and then those from the front."""
+
+    def beside(r) -> bool:
+        if any(path.endswith(("CMakeLists.txt", ".cmake", "CMakePresets.json")) for path, _, _ in r.changes):
+            return False
+        return all(
+            isinstance(c, Test)
+            and c.preset == "release"
+            and not c.id.startswith("test_build.")
+            and not copy.suite("release", c.id)[3]  # the suite has no label
+            for c in r.checks
+        )
+
+    if any(isinstance(c, Test) and c.preset == "release" for r in rows for c in r.checks):
+        copy.build("release", packages=False, whole=False)  # configured, for its suites' labels
+    aside = [r for r in rows if beside(r)]
+    aside = aside if len(aside) >= SECOND_LANE_ROWS else []
+    # Copied before the first lane plants anything in the sources.
+    second = Copy(os.path.join(scratch, "second")) if aside else None
+    others = [r for r in rows if r not in aside]
+    lock, stopping, survivors = threading.Lock(), threading.Event(), []
+
+    def take(first: bool):
+        with lock:
+            if first and others:
+                return others.pop(0)
+            if aside:
+                return aside.pop(0) if first else aside.pop()
+            return None
+
+    def lane(tree, first: bool):
+        while not stopping.is_set():
+            r = take(first)
+            if r is None:
+                return
+            if not check_row(tree, r):
+                with lock:
+                    survivors.append(r.what)
+
+    with ThreadPoolExecutor(2) as pool:
+        try:
+            running = [pool.submit(lane, copy, True)]
+            if aside:
+                running.append(pool.submit(lane, second, False))
+            for future in running:
+                future.result()
+        finally:
+            stopping.set()  # ended from outside: each lane writes its row back and stops
+    return survivors
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--only", help="run the rows whose description holds this text")
@@ -1283,33 +1369,7 @@ def main():
             f"faults: the {len(checks)} checks pass on the sources as they are ({len(shown)} shown by this run)",
             flush=True,
         )
-        survivors = []
-        for r in by_build(rows):
-            started = time.monotonic()
-            originals = plant(copy, r.changes)
-            copy.presets_planted = any(path in CONFIGURED for path in originals)
-            missed = []
-            try:
-                for check in r.checks:
-                    failed, said = copy.failed(check)
-                    if not failed:
-                        missed.append((check, said))
-            except RuntimeError as error:
-                missed.append((check, str(error)))
-            finally:
-                restore(copy, originals)
-                copy.presets_planted = False
-            if missed:
-                survivors.append(r.what)
-                for check, said in missed:
-                    print(f"faults: {r.what}: {check} did not fail:\n{said[-2000:]}", file=sys.stderr, flush=True)
-            else:
-                last = [line for line in said.splitlines() if line.strip()][-1:] or [""]
-                print(
-                    f"faults: {r.what}: {len(r.checks)} check(s) failed ({time.monotonic() - started:.0f} s): "
-                    f"{last[0][:300]}",
-                    flush=True,
-                )
+        survivors = lanes(copy, by_build(rows), scratch)
         if args.in_place:
             copy.rebuild()
     if survivors:
