@@ -774,10 +774,10 @@ ROWS = [
         Test("test_harness.HeapCheck.test_a_native_run_has_its_heap_checked"),
     ),
     row(
-        "a hung run stopped only after 12 seconds",
+        "a hung run stopped only after 6 seconds",
         "tests/harness.py",
         "BOUND = 5\n",
-        "BOUND = 12\n",
+        "BOUND = 6\n",
         Test("test_harness.Bound.test_a_program_that_does_not_end_is_stopped_within_the_bound"),
     ),
     # The packages.
@@ -1114,7 +1114,7 @@ class Copy:
             shutil.copytree(ROOT, self.top, symlinks=True, ignore=lambda folder, names: ["build"] * (folder == ROOT))
         self.presets_planted, self.stale = False, set()
         # The sources change with every row; packages are made again where they have changed since the last ones.
-        self.generation, self.packaged, self.built = 0, {}, set()
+        self.generation, self.packaged = 0, {}
 
     def must(self, args, why):
         done = run(args, cwd=self.top)
@@ -1129,7 +1129,6 @@ class Copy:
             (self.stale.add if self.presets_planted else self.stale.discard)(preset)
         targets = [] if whole else ["--target", "min-removals", "reference"]
         self.must(["cmake", "--build", "--preset", preset, *targets], "build")
-        self.built.add(preset)
         if packages and self.packaged.get(preset) != self.generation:
             # Those of an earlier row (a package named otherwise, say) would be read as this one's.
             for made in glob.glob(os.path.join(self.top, "build", preset, "min-removals*.*")):
@@ -1138,10 +1137,14 @@ class Copy:
             self.must(["cpack", "--preset", preset], "cpack")
             self.packaged[preset] = self.generation
 
-    def rebuild(self):
-        """Builds (and packages) again what the rows built, now that the sources are as they were."""
-        for preset in sorted(self.built):
-            self.build(preset, packages=preset in self.packaged)
+    def clean(self):
+        """Takes away what every build in the tree made, packages too, now that the sources are as they were: a
+        program built with a row's fault must not be tested, installed or packaged as the sources' own."""
+        for cache in glob.glob(os.path.join(self.top, "build", "*", "CMakeCache.txt")):
+            self.must(["cmake", "--build", os.path.dirname(cache), "--target", "clean"], "clean")
+            for made in glob.glob(os.path.join(os.path.dirname(cache), "min-removals*.*")):
+                if made.endswith((".deb", ".tar.gz", ".zip")):
+                    os.remove(made)
 
     def suite(self, preset, test_id):
         """The command, environment, folder and labels with which CTest runs the suite of a test."""
@@ -1264,42 +1267,41 @@ def check_row(copy, r) -> bool:
     return not missed
 
 
-# A second lane is worth its build of the release preset where it takes at least this many rows.
+# A second lane is worth its builds where it may take at least this many rows.
 SECOND_LANE_ROWS = 12
+# The phases a copy of the sources runs as well as the tree: they make no build that a first run would cost.
+FREE_PHASES = ("lint", "no_python", "reproducible")
 
 
 def lanes(copy, rows, scratch) -> list[str]:
-    """Checks the rows, in two lanes where enough of them allow it, and returns those not caught. The rows
-    planted in the program or the tests and checked only by the program's own suites in the release build go
-    to either lane; the second, a copy of the sources of its own with a release build of its own, takes them
-    from the end, while the first takes every other row and then those from the front."""
+    """Checks the rows, in two lanes where enough of them allow it, and returns those not caught. The second lane
+    is a copy of the sources with builds of its own: it takes the rows that need no build but the release preset's
+    (and not the suite that needs a user of its own), from the end; the first takes every other row first, then
+    those from the front."""
 
     def beside(r) -> bool:
         if any(path.endswith(("CMakeLists.txt", ".cmake", "CMakePresets.json")) for path, _, _ in r.changes):
             return False
         return all(
-            isinstance(c, Test)
-            and c.preset == "release"
-            and not c.id.startswith("test_build.")
-            and not copy.suite("release", c.id)[3]  # the suite has no label
+            c.phase in FREE_PHASES
+            if isinstance(c, Command)
+            else c.preset == "release" and not c.id.startswith("test_as_root.")
             for c in r.checks
         )
 
-    if any(isinstance(c, Test) and c.preset == "release" for r in rows for c in r.checks):
-        copy.build("release", packages=False, whole=False)  # configured, for its suites' labels
-    aside = [r for r in rows if beside(r)]
-    aside = aside if len(aside) >= SECOND_LANE_ROWS else []
+    shared = [r for r in rows if beside(r)]
+    shared = shared if len(shared) >= SECOND_LANE_ROWS else []
+    alone = [r for r in rows if r not in shared]
     # Copied before the first lane plants anything in the sources.
-    second = Copy(os.path.join(scratch, "second")) if aside else None
-    others = [r for r in rows if r not in aside]
+    second = Copy(os.path.join(scratch, "second")) if shared else None
     lock, stopping, survivors = threading.Lock(), threading.Event(), []
 
     def take(first: bool):
         with lock:
-            if first and others:
-                return others.pop(0)
-            if aside:
-                return aside.pop(0) if first else aside.pop()
+            if first and alone:
+                return alone.pop(0)
+            if shared:
+                return shared.pop(0) if first else shared.pop()
             return None
 
     def lane(tree, first: bool):
@@ -1314,7 +1316,7 @@ def lanes(copy, rows, scratch) -> list[str]:
     with ThreadPoolExecutor(2) as pool:
         try:
             running = [pool.submit(lane, copy, True)]
-            if aside:
+            if second:
                 running.append(pool.submit(lane, second, False))
             for future in running:
                 future.result()
@@ -1371,7 +1373,7 @@ def main():
         )
         survivors = lanes(copy, by_build(rows), scratch)
         if args.in_place:
-            copy.rebuild()
+            copy.clean()
     if survivors:
         sys.exit(f"faults: {len(survivors)} of {len(rows)} not caught by their checks: {', '.join(survivors)}")
     print(f"faults: all {len(rows)} caught by the checks written for them")
