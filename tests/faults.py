@@ -30,11 +30,10 @@ import sys
 import tempfile
 import threading
 import time
-import xml.etree.ElementTree as ET
 from concurrent.futures import ThreadPoolExecutor
 from dataclasses import dataclass
 
-from verdicts import verdicts
+from verdicts import runs, verdicts
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -257,7 +256,7 @@ ROWS = [
     row(
         "CTest's status not read",
         "tests/verdicts.py",
-        'if case.get("status") != "run":',
+        'if status != "run":',
         "if False:",
         Test(VERDICTS_TEST, "a suite that says OK and then exits with a failure"),
     ),
@@ -271,8 +270,8 @@ ROWS = [
     row(
         "a suite's later run taken over its earlier",
         "tests/verdicts.py",
-        'found[case.get("name")] = found.get(case.get("name")) or why',
-        'found[case.get("name")] = why',
+        "found[name] = found.get(name) or why",
+        "found[name] = why",
         Test(
             "test_verdicts.Verdicts.test_a_suite_run_twice_passes_only_if_it_passed_both_times",
             "failing in junit-1.xml",
@@ -1096,8 +1095,10 @@ def run(args, **kw):
     return subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace", **kw)
 
 
-# What a build's configuration reads: a change to one of these is configured again before its check.
+# What a build's configuration reads: a change to the presets is configured afresh before its check (Ninja
+# configures again by itself where another of these changed).
 CONFIGURED = ("CMakePresets.json",)
+CMAKE_FILES = ("CMakeLists.txt", ".cmake", *CONFIGURED)
 
 
 class Copy:
@@ -1199,12 +1200,7 @@ def passed_in_this_run(check, phases: set[str]) -> bool:
         return False
     build = os.path.join(ROOT, "build", check.preset)
     suite = check.id.split(".")[0].removeprefix("test_")
-    outputs = [
-        case.findtext("system-out") or ""
-        for path in glob.glob(os.path.join(build, "junit-*.xml"))
-        for case in ET.parse(path).getroot().iter("testcase")
-        if case.get("name") == suite
-    ]
+    outputs = [output for name, _, output in runs(build) if name == suite]
     name = check.id.rsplit(".", 1)[1]
     ran = re.compile(rf"^{name} \({re.escape(check.id)}\)(\n.*)?? \.\.\. ok$", re.M)
     return verdicts(build).get(suite) == "" and any(ran.search(o) for o in outputs)
@@ -1280,7 +1276,7 @@ def lanes(copy, rows, scratch) -> list[str]:
     those from the front."""
 
     def beside(r) -> bool:
-        if any(path.endswith(("CMakeLists.txt", ".cmake", "CMakePresets.json")) for path, _, _ in r.changes):
+        if any(path.endswith(CMAKE_FILES) for path, _, _ in r.changes):
             return False
         return all(
             c.phase in FREE_PHASES

@@ -16,21 +16,28 @@ import xml.etree.ElementTree as ET
 TESTS = os.path.dirname(os.path.abspath(__file__))
 
 
+def runs(build: str) -> list[tuple[str, str, str]]:
+    """Each run of a suite that the build's JUnit files record: its name, CTest's status and its output."""
+    return [
+        (case.get("name"), case.get("status"), case.findtext("system-out") or "")
+        for path in sorted(glob.glob(os.path.join(build, "junit-*.xml")))
+        for case in ET.parse(path).getroot().iter("testcase")
+    ]
+
+
 def verdicts(build: str) -> dict[str, str]:
     """Each suite that CTest ran in the build, and why it did not pass ('' where it passed)."""
     found = {}
-    for path in sorted(glob.glob(os.path.join(build, "junit-*.xml"))):
-        for case in ET.parse(path).getroot().iter("testcase"):
-            output = case.findtext("system-out") or ""
-            why = ""
-            if case.get("status") != "run":  # CTest's word for a test that ran and passed
-                why = f"CTest's status {case.get('status')!r}"
-            elif "harness: strict skips in force\n" not in output:
-                why = "strict skips were not in force"
-            elif not re.search(r"^Ran [1-9][0-9]* tests? in .*\n\n(OK|OK \(skipped=[0-9]+\))\n\Z", output, re.M):
-                why = "unittest's verdict is not OK"
-            # A suite run by two test presets passed only if it passed in both.
-            found[case.get("name")] = found.get(case.get("name")) or why
+    for name, status, output in runs(build):
+        why = ""
+        if status != "run":  # CTest's word for a test that ran and passed
+            why = f"CTest's status {status!r}"
+        elif "harness: strict skips in force\n" not in output:
+            why = "strict skips were not in force"
+        elif not re.search(r"^Ran [1-9][0-9]* tests? in .*\n\n(OK|OK \(skipped=[0-9]+\))\n\Z", output, re.M):
+            why = "unittest's verdict is not OK"
+        # A suite run by two test presets passed only if it passed in both.
+        found[name] = found.get(name) or why
     return found
 
 
