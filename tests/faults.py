@@ -1114,6 +1114,9 @@ class Copy:
         if not in_place:
             shutil.copytree(ROOT, self.top, symlinks=True, ignore=lambda folder, names: ["build"] * (folder == ROOT))
         self.presets_planted, self.stale = False, set()
+        # The fixtures a preset's suites need (under Wine, its prefix and server) are set up once, before the first
+        # check in that build, and ended with the copy's last check: each preset's fixtures that end them.
+        self.cleanups = {}
         # The sources change with every row; packages are made again where they have changed since the last ones.
         self.generation, self.packaged = 0, {}
 
@@ -1140,7 +1143,11 @@ class Copy:
 
     def clean(self):
         """Takes away what every build in the tree made, packages too, now that the sources are as they were: a
-        program built with a row's fault must not be tested, installed or packaged as the sources' own."""
+        program built with a row's fault must not be tested, installed or packaged as the sources' own. A build
+        last configured with a row's presets is configured again from the presets as they are."""
+        for preset in sorted(self.stale):
+            self.must(["cmake", "--preset", preset, "--fresh"], "configure as the presets are")
+        self.stale.clear()
         for cache in glob.glob(os.path.join(self.top, "build", "*", "CMakeCache.txt")):
             self.must(["cmake", "--build", os.path.dirname(cache), "--target", "clean"], "clean")
             for made in glob.glob(os.path.join(os.path.dirname(cache), "min-removals*.*")):
@@ -1168,6 +1175,11 @@ class Copy:
         if names:
             self.must(["ctest", "--test-dir", f"build/{preset}", "-R", f"^({'|'.join(names)})$"], why)
 
+    def end_fixtures(self):
+        for preset, names in self.cleanups.items():
+            self.fixtures(preset, names, "the suites' fixtures, ended")
+        self.cleanups.clear()
+
     def failed(self, check) -> tuple[bool, str]:
         """Builds what the check needs and runs it; returns whether it failed (as it says, where it says how),
         and what it said."""
@@ -1180,15 +1192,18 @@ class Copy:
         # The suites of the build itself and of what was built from it need all of it.
         if labels or check.id.startswith("test_build."):
             self.build(check.preset, packages=bool({"package", "root"} & set(labels)))
-        self.fixtures(check.preset, fixtures["SETUP"], "the suite's fixtures")
-        try:
-            done = run([*command, "-v", check.id], env=env, cwd=cwd)
-        finally:
-            self.fixtures(check.preset, fixtures["CLEANUP"], "the suite's fixtures, ended")
+        if check.preset not in self.cleanups:
+            self.fixtures(check.preset, fixtures["SETUP"], "the suite's fixtures")
+            self.cleanups[check.preset] = fixtures["CLEANUP"]
         name = check.id.rsplit(".", 1)[1]
         where = rf" \[{re.escape(check.label)}\]" if check.label else ""
-        pattern = rf"^(FAIL|ERROR): {name} \({re.escape(check.id)}\){where}"
-        return re.search(pattern, done.stdout, re.M) is not None, done.stdout
+        pattern = re.compile(rf"^(FAIL|ERROR): {name} \({re.escape(check.id)}\){where}", re.M)
+        # First stopping at the first failing subtest (-f), which is often the one named; where another failed
+        # first, the test runs again whole, to see whether the named one fails too.
+        done = run([*command, "-f", "-v", check.id], env=env, cwd=cwd)
+        if done.returncode != 0 and not pattern.search(done.stdout):
+            done = run([*command, "-v", check.id], env=env, cwd=cwd)
+        return pattern.search(done.stdout) is not None, done.stdout
 
 
 def passed_in_this_run(check, phases: set[str]) -> bool:
@@ -1232,10 +1247,23 @@ def restore(copy, originals):
 
 
 def by_build(rows):
-    """The rows in the order that builds least: those whose first check is in one preset's build together, the
-    program's own first, and in the table's order within a preset."""
+    """The rows in the order that builds least. A row's fault is built, and once it is written back, the sources as
+    they are are built again for the next row that needs them: so first the rows that change nothing a build
+    compiles, then those that change CMake's files or other sources, then the program's own; within a kind, those
+    whose first check is in one preset's build together, in the table's order. A lane that takes rows from the end
+    meets them in the reverse order, and so also builds the sources as they are again only once."""
     presets = list(dict.fromkeys(c.preset for r in rows for c in r.checks if isinstance(c, Test)))
-    return sorted(rows, key=lambda r: next((presets.index(c.preset) for c in r.checks if isinstance(c, Test)), 99))
+
+    def kind(r):
+        paths = [path for path, _, _ in r.changes]
+        if MAIN in paths:
+            return 2
+        return int(any(path.endswith(CMAKE_FILES) or path.startswith("src/") for path in paths))
+
+    def preset(r):
+        return next((presets.index(c.preset) for c in r.checks if isinstance(c, Test)), len(presets))
+
+    return sorted(rows, key=lambda r: (kind(r), preset(r)))
 
 
 def check_row(copy, r) -> bool:
@@ -1301,13 +1329,16 @@ def lanes(copy, rows, scratch) -> list[str]:
             return None
 
     def lane(tree, first: bool):
-        while not stopping.is_set():
-            r = take(first)
-            if r is None:
-                return
-            if not check_row(tree, r):
-                with lock:
-                    survivors.append(r.what)
+        try:
+            while not stopping.is_set():
+                r = take(first)
+                if r is None:
+                    return
+                if not check_row(tree, r):
+                    with lock:
+                        survivors.append(r.what)
+        finally:
+            tree.end_fixtures()
 
     with ThreadPoolExecutor(2) as pool:
         try:
@@ -1357,12 +1388,15 @@ def main():
         copy = Copy(scratch, args.in_place)
         checks = list(dict.fromkeys(c for r in rows for c in r.checks))
         shown = [c for c in checks if passed_in_this_run(c, phases)]
-        for check in checks:
-            if check in shown:
-                continue
-            failed, said = copy.failed(check)
-            if failed:
-                sys.exit(f"faults: {check} fails on the sources as they are:\n{said[-3000:]}")
+        try:
+            for check in checks:
+                if check in shown:
+                    continue
+                failed, said = copy.failed(check)
+                if failed:
+                    sys.exit(f"faults: {check} fails on the sources as they are:\n{said[-3000:]}")
+        finally:
+            copy.end_fixtures()
         print(
             f"faults: the {len(checks)} checks pass on the sources as they are ({len(shown)} shown by this run)",
             flush=True,
