@@ -1291,21 +1291,19 @@ def check_row(copy, r) -> bool:
     return not missed
 
 
-# A second lane is worth its builds where it may take at least this many rows.
-SECOND_LANE_ROWS = 12
+# A lane beside the tree's is worth its builds where there are at least this many rows for each.
+ROWS_A_LANE = 12
 # The phases a copy of the sources runs as well as the tree: they make no build that a first run would cost.
 FREE_PHASES = ("lint", "no_python", "reproducible")
 
 
-def lanes(copy, rows, scratch) -> list[str]:
-    """Checks the rows, in two lanes where enough of them allow it, and returns those not caught. The second lane
-    is a copy of the sources with builds of its own: it takes the rows that need no build but the release preset's
-    (and not the suite that needs a user of its own), from the end; the first takes every other row first, then
-    those from the front."""
+def lanes(copy, rows, scratch, count: int) -> list[str]:
+    """Checks the rows in up to `count` lanes, as many as the rows that may go beside the tree's lane allow, and
+    returns those not caught. A lane beside it is a copy of the sources with builds of its own: it takes the rows
+    that need no build but the release preset's (and not the suite that needs a user of its own), from the end;
+    the tree's lane takes every other row first, then those from the front."""
 
     def beside(r) -> bool:
-        if any(path.endswith(CMAKE_FILES) for path, _, _ in r.changes):
-            return False
         return all(
             c.phase in FREE_PHASES
             if isinstance(c, Command)
@@ -1314,10 +1312,11 @@ def lanes(copy, rows, scratch) -> list[str]:
         )
 
     shared = [r for r in rows if beside(r)]
-    shared = shared if len(shared) >= SECOND_LANE_ROWS else []
     alone = [r for r in rows if r not in shared]
-    # Copied before the first lane plants anything in the sources.
-    second = Copy(os.path.join(scratch, "second")) if shared else None
+    # Copied before the tree's lane plants anything in the sources.
+    besides = [Copy(os.path.join(scratch, f"lane-{n}")) for n in range(1, min(count, 1 + len(shared) // ROWS_A_LANE))]
+    if not besides:
+        alone, shared = rows, []
     lock, stopping, survivors = threading.Lock(), threading.Event(), []
 
     def take(first: bool):
@@ -1340,11 +1339,9 @@ def lanes(copy, rows, scratch) -> list[str]:
         finally:
             tree.end_fixtures()
 
-    with ThreadPoolExecutor(2) as pool:
+    with ThreadPoolExecutor(1 + len(besides)) as pool:
         try:
-            running = [pool.submit(lane, copy, True)]
-            if second:
-                running.append(pool.submit(lane, second, False))
+            running = [pool.submit(lane, tree, tree is copy) for tree in [copy, *besides]]
             for future in running:
                 future.result()
         finally:
@@ -1366,6 +1363,13 @@ def main():
         metavar="FILE",
         help="the phases of .ci/run that this run has passed, one a line: the checks they show passing (and the "
         "tests their builds' JUnit files show passing) are not run again on the sources as they are",
+    )
+    parser.add_argument(
+        "--lanes",
+        type=int,
+        default=max(2, len(os.sched_getaffinity(0))),
+        help="how many rows to check at a time, at most (default: as many as the processors it may run on, and 2 at "
+        "least)",
     )
     args = parser.parse_args()
     rows = [r for r in ROWS if args.only is None or args.only in r.what]
@@ -1401,7 +1405,7 @@ def main():
             f"faults: the {len(checks)} checks pass on the sources as they are ({len(shown)} shown by this run)",
             flush=True,
         )
-        survivors = lanes(copy, by_build(rows), scratch)
+        survivors = lanes(copy, by_build(rows), scratch, args.lanes)
         if args.in_place:
             copy.clean()
     if survivors:
