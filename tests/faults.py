@@ -1114,8 +1114,8 @@ class Copy:
         if not in_place:
             shutil.copytree(ROOT, self.top, symlinks=True, ignore=lambda folder, names: ["build"] * (folder == ROOT))
         self.presets_planted, self.stale = False, set()
-        # The fixtures a preset's suites need (under Wine, its prefix and server) are set up once, before the first
-        # check in that build, and ended with the copy's last check: each preset's fixtures that end them.
+        # The fixtures of a preset's suites (under Wine, its prefix and server) start before the first check in its
+        # build and end after the copy's last one: the fixtures that end them, by preset.
         self.cleanups = {}
         # The sources change with every row; packages are made again where they have changed since the last ones.
         self.generation, self.packaged = 0, {}
