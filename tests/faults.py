@@ -1295,20 +1295,29 @@ def check_row(copy, r) -> bool:
 ROWS_A_LANE = 12
 # The phases a copy of the sources runs as well as the tree: they make no build that a first run would cost.
 FREE_PHASES = ("lint", "no_python", "reproducible")
+# The build each other phase makes, which a copy of the sources makes anew to run it.
+PHASE_BUILDS = {"builds": "ci", "bench": "bench", "fuzz": "fuzz"}
+
+
+def builds_needed(r) -> set[str]:
+    """The presets whose builds the row's checks run in."""
+    return {c.preset if isinstance(c, Test) else PHASE_BUILDS.get(c.phase) for c in r.checks} - {None}
 
 
 def lanes(copy, rows, scratch, count: int) -> list[str]:
     """Checks the rows in up to `count` lanes, as many as the rows that may go beside the tree's lane allow, and
-    returns those not caught. A lane beside it is a copy of the sources with builds of its own: it takes the rows
-    that need no build but the release preset's (and not the suite that needs a user of its own), from the end;
-    the tree's lane takes every other row first, then those from the front."""
+    returns those not caught. A lane beside it is a copy of the sources with builds of its own, which it makes as
+    its rows need them: with two lanes, it takes only the rows that need no build but the release preset's; with
+    more, there are processors to spare for other builds too, and it takes any row (but the suite that needs a
+    user of its own), one that needs only the builds it has made where there is one. Those lanes take rows from
+    the end; the tree's lane takes the rest first, then rows from the front."""
+    spare = count > 2
 
     def beside(r) -> bool:
-        return all(
-            c.phase in FREE_PHASES
-            if isinstance(c, Command)
-            else c.preset == "release" and not c.id.startswith("test_as_root.")
-            for c in r.checks
+        if any(isinstance(c, Test) and c.id.startswith("test_as_root.") for c in r.checks):
+            return False
+        return spare or all(
+            c.phase in FREE_PHASES if isinstance(c, Command) else c.preset == "release" for c in r.checks
         )
 
     shared = [r for r in rows if beside(r)]
@@ -1317,20 +1326,25 @@ def lanes(copy, rows, scratch, count: int) -> list[str]:
     besides = [Copy(os.path.join(scratch, f"lane-{n}")) for n in range(1, min(count, 1 + len(shared) // ROWS_A_LANE))]
     if not besides:
         alone, shared = rows, []
+    made = {id(tree): set() for tree in besides}  # the builds each lane beside has made
     lock, stopping, survivors = threading.Lock(), threading.Event(), []
 
-    def take(first: bool):
+    def take(tree):
         with lock:
-            if first and alone:
-                return alone.pop(0)
-            if shared:
-                return shared.pop(0) if first else shared.pop()
-            return None
+            if tree is copy:
+                return alone.pop(0) if alone else shared.pop(0) if shared else None
+            if not shared:
+                return None
+            ready = [r for r in reversed(shared) if builds_needed(r) <= made[id(tree)]]
+            r = ready[0] if ready else shared[-1]
+            shared.remove(r)
+            made[id(tree)].update(builds_needed(r))
+            return r
 
-    def lane(tree, first: bool):
+    def lane(tree):
         try:
             while not stopping.is_set():
-                r = take(first)
+                r = take(tree)
                 if r is None:
                     return
                 if not check_row(tree, r):
@@ -1341,7 +1355,7 @@ def lanes(copy, rows, scratch, count: int) -> list[str]:
 
     with ThreadPoolExecutor(1 + len(besides)) as pool:
         try:
-            running = [pool.submit(lane, tree, tree is copy) for tree in [copy, *besides]]
+            running = [pool.submit(lane, tree) for tree in [copy, *besides]]
             for future in running:
                 future.result()
         finally:
