@@ -30,7 +30,7 @@ import sys
 import tempfile
 import threading
 import time
-from concurrent.futures import ThreadPoolExecutor
+from concurrent.futures import FIRST_EXCEPTION, ThreadPoolExecutor, wait
 from dataclasses import dataclass
 
 from verdicts import runs, verdicts
@@ -1176,9 +1176,20 @@ class Copy:
             self.must(["ctest", "--test-dir", f"build/{preset}", "-R", f"^({'|'.join(names)})$"], why)
 
     def end_fixtures(self):
-        for preset, names in self.cleanups.items():
-            self.fixtures(preset, names, "the suites' fixtures, ended")
-        self.cleanups.clear()
+        """Ends every preset's fixtures, each even where another's ending failed."""
+        cleanups, self.cleanups, failures = self.cleanups, {}, []
+        for preset, names in cleanups.items():
+            try:
+                self.fixtures(preset, names, "the suites' fixtures, ended")
+            except RuntimeError as error:
+                failures.append(error)
+        if failures:
+            raise failures[0]
+
+    def configured(self) -> dict[str, int]:
+        """When each build of the copy was last configured, by preset."""
+        caches = glob.glob(os.path.join(self.top, "build", "*", "CMakeCache.txt"))
+        return {os.path.basename(os.path.dirname(c)): os.stat(c).st_mtime_ns for c in caches}
 
     def failed(self, check) -> tuple[bool, str]:
         """Builds what the check needs and runs it; returns whether it failed (as it says, where it says how),
@@ -1221,9 +1232,8 @@ def passed_in_this_run(check, phases: set[str]) -> bool:
     return verdicts(build).get(suite) == "" and any(ran.search(o) for o in outputs)
 
 
-def plant(copy, changes):
-    """Plants the changes; returns what to write back."""
-    originals = {}
+def plant(copy, changes, originals):
+    """Plants the changes, keeping in `originals` what to write back, even of those planted before one fails."""
     for path, text, becomes in changes:
         full = os.path.join(copy.top, path)
         if path not in originals:
@@ -1236,7 +1246,6 @@ def plant(copy, changes):
         with open(full, "w") as f:
             f.write(content.replace(text, becomes))
     copy.generation += 1
-    return originals
 
 
 def restore(copy, originals):
@@ -1269,18 +1278,22 @@ def by_build(rows):
 def check_row(copy, r) -> bool:
     """Plants the row in the copy and runs its checks; says what came of it and returns whether all failed."""
     started = time.monotonic()
-    originals = plant(copy, r.changes)
-    copy.presets_planted = any(path in CONFIGURED for path in originals)
-    missed = []
+    originals, configured, missed = {}, copy.configured(), []
     try:
-        for check in r.checks:
-            failed, said = copy.failed(check)
-            if not failed:
-                missed.append((check, said))
-    except RuntimeError as error:
-        missed.append((check, str(error)))
+        plant(copy, r.changes, originals)
+        copy.presets_planted = any(path in CONFIGURED for path in originals)
+        try:
+            for check in r.checks:
+                failed, said = copy.failed(check)
+                if not failed:
+                    missed.append((check, said))
+        except RuntimeError as error:
+            missed.append((check, str(error)))
     finally:
         restore(copy, originals)
+        if copy.presets_planted:
+            # A check that configures a build itself (the campaign, say) configured it with the row's presets too.
+            copy.stale.update(p for p, when in copy.configured().items() if configured.get(p) != when)
         copy.presets_planted = False
     for check, said in missed:
         print(f"faults: {r.what}: {check} did not fail:\n{said[-2000:]}", file=sys.stderr, flush=True)
@@ -1356,6 +1369,9 @@ def lanes(copy, rows, scratch, count: int) -> list[str]:
     with ThreadPoolExecutor(1 + len(besides)) as pool:
         try:
             running = [pool.submit(lane, tree) for tree in [copy, *besides]]
+            # A lane that fails stops the others at their next row.
+            wait(running, return_when=FIRST_EXCEPTION)
+            stopping.set()
             for future in running:
                 future.result()
         finally:
@@ -1419,9 +1435,11 @@ def main():
             f"faults: the {len(checks)} checks pass on the sources as they are ({len(shown)} shown by this run)",
             flush=True,
         )
-        survivors = lanes(copy, by_build(rows), scratch, args.lanes)
-        if args.in_place:
-            copy.clean()
+        try:
+            survivors = lanes(copy, by_build(rows), scratch, args.lanes)
+        finally:
+            if args.in_place:
+                copy.clean()
     if survivors:
         sys.exit(f"faults: {len(survivors)} of {len(rows)} not caught by their checks: {', '.join(survivors)}")
     print(f"faults: all {len(rows)} caught by the checks written for them")
