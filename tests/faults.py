@@ -1339,7 +1339,7 @@ def lanes(copy, rows, scratch, count: int) -> list[str]:
     besides = [Copy(os.path.join(scratch, f"lane-{n}")) for n in range(1, min(count, 1 + len(shared) // ROWS_A_LANE))]
     if not besides:
         alone, shared = rows, []
-    made = {id(tree): set() for tree in besides}  # the builds each lane beside has made
+    made = {tree: set() for tree in besides}  # the builds each lane beside has made
     lock, stopping, survivors = threading.Lock(), threading.Event(), []
 
     def take(tree):
@@ -1348,10 +1348,10 @@ def lanes(copy, rows, scratch, count: int) -> list[str]:
                 return alone.pop(0) if alone else shared.pop(0) if shared else None
             if not shared:
                 return None
-            ready = [r for r in reversed(shared) if builds_needed(r) <= made[id(tree)]]
+            ready = [r for r in reversed(shared) if builds_needed(r) <= made[tree]]
             r = ready[0] if ready else shared[-1]
             shared.remove(r)
-            made[id(tree)].update(builds_needed(r))
+            made[tree].update(builds_needed(r))
             return r
 
     def lane(tree):
