@@ -1130,7 +1130,8 @@ class Copy:
         fresh = self.presets_planted or preset in self.stale
         if fresh or not os.path.exists(os.path.join(self.top, "build", preset, "CMakeCache.txt")):
             self.must(["cmake", "--preset", preset, *(["--fresh"] if fresh else [])], "configure")
-            (self.stale.add if self.presets_planted else self.stale.discard)(preset)
+            if not self.presets_planted:
+                self.stale.discard(preset)  # those configured with a row's presets: check_row
         targets = [] if whole else ["--target", "min-removals", "reference"]
         self.must(["cmake", "--build", "--preset", preset, *targets], "build")
         if packages and self.packaged.get(preset) != self.generation:
@@ -1148,9 +1149,10 @@ class Copy:
         for preset in sorted(self.stale):
             self.must(["cmake", "--preset", preset, "--fresh"], "configure as the presets are")
         self.stale.clear()
-        for cache in glob.glob(os.path.join(self.top, "build", "*", "CMakeCache.txt")):
-            self.must(["cmake", "--build", os.path.dirname(cache), "--target", "clean"], "clean")
-            for made in glob.glob(os.path.join(os.path.dirname(cache), "min-removals*.*")):
+        for preset in self.configured():
+            build = os.path.join(self.top, "build", preset)
+            self.must(["cmake", "--build", build, "--target", "clean"], "clean")
+            for made in glob.glob(os.path.join(build, "min-removals*.*")):
                 if made.endswith((".deb", ".tar.gz", ".zip")):
                     os.remove(made)
 
