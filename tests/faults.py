@@ -84,7 +84,7 @@ def row(what, path, text, becomes, *checks):
 
 
 MAIN, CI = "src/main.cpp", ".ci/run"
-FUZZ = Command(("python3", "fuzz/campaign.py", "--seconds", "5"), "fuzz")
+FUZZ = ("python3", "fuzz/campaign.py", "--seconds", "2")  # long enough to fuzz from every seed
 # The build suite made to fail: the ci build runs it alone.
 FAILING_BUILD_SUITE = ("tests/test_build.py", "import unittest\n", "import unittest\n\nassert False, 'planted'\n")
 REPLAY_TEST = "test_campaign.Replay.test_a_difference_in_any_one_respect_is_found"
@@ -340,7 +340,7 @@ ROWS = [
         MAIN,
         '"not a decimal integer"',
         '"not a decimal number"',
-        FUZZ,
+        Command(FUZZ, "fuzz", says=r"^fuzz: differs from the model: "),
     ),
     row(
         "the campaign's replay blind to the status",
@@ -387,7 +387,7 @@ ROWS = [
         "CMakePresets.json",
         "-fsanitize=address,undefined -fno-sanitize-recover=all",
         "-fsanitize=address,undefined",
-        FUZZ,
+        Command(FUZZ, "fuzz", says=r"^fuzz: main in .* has no ubsan instrumentation$"),
     ),
     # The build is what its preset says.
     row(
