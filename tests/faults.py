@@ -268,6 +268,13 @@ ROWS = [
         Test(VERDICTS_TEST, "a passing suite without strict skips"),
     ),
     row(
+        "the last suite's absence from a build's test runs let pass",
+        "tests/verdicts.py",
+        "    for suite in suites:\n",
+        "    for suite in suites[:-1]:\n",
+        Test("test_verdicts.EverySuite.test_a_suite_that_did_not_run_fails_the_build_unless_named", "the last suite"),
+    ),
+    row(
         "a suite's later run taken over its earlier",
         "tests/verdicts.py",
         "found[name] = found.get(name) or why",

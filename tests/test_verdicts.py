@@ -102,5 +102,49 @@ class Verdicts(ProgramTest):
                 self.assertNotEqual(verdicts(self.build)[f"suite{len(SUITES) - 1}"], "")
 
 
+class EverySuite(ProgramTest):
+    """The command that CI runs on each build: every suite of this folder ran there and passed, but those named as
+    need not have; on stand-ins named as this folder's suites are."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.scratch = tempfile.TemporaryDirectory()
+        source, cls.build = (os.path.join(cls.scratch.name, d) for d in ("source", "build"))
+        os.makedirs(source)
+        with open(os.path.join(source, "standin.py"), "w") as f:
+            f.write(STRICT + PASSING)
+        here = os.path.dirname(os.path.abspath(__file__))
+        cls.suites = sorted(os.path.basename(f)[5:-3] for f in glob.glob(os.path.join(here, "test_*.py")))
+        lists = ["cmake_minimum_required(VERSION 3.25)", "project(standins NONE)", "enable_testing()"]
+        for suite in cls.suites:
+            lists.append(f'add_test(NAME {suite} COMMAND "{sys.executable}" -m unittest -v standin)')
+            lists.append(f'set_tests_properties({suite} PROPERTIES WORKING_DIRECTORY "{source}")')
+        with open(os.path.join(source, "CMakeLists.txt"), "w") as f:
+            f.write("\n".join(lists) + "\n")
+        subprocess.run(["cmake", "-S", source, "-B", cls.build], check=True, capture_output=True)
+        cls.verdicts = os.path.join(here, "verdicts.py")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.scratch.cleanup()
+
+    def verdict(self, *args):
+        done = subprocess.run([sys.executable, self.verdicts, self.build, *args], capture_output=True, text=True)
+        return done.stdout, done.stderr, done.returncode
+
+    def test_a_suite_that_did_not_run_fails_the_build_unless_named(self):
+        # The first suite and the last left out in turn, each the only one.
+        for which, left_out in (("the first suite", self.suites[0]), ("the last suite", self.suites[-1])):
+            with self.subTest(which):
+                for old in glob.glob(os.path.join(self.build, "junit-*.xml")):
+                    os.remove(old)
+                argv = ["ctest", "--test-dir", self.build, "--output-junit", "junit-all.xml", "-E", f"^{left_out}$"]
+                subprocess.run([*argv, "--test-output-size-passed", "100000"], check=True, capture_output=True)
+                said = f"verdicts: {self.build}: {left_out} did not pass: it did not run\n"
+                self.assertEqual(self.verdict(), ("", said, 1))
+                said = f"verdicts: {self.build}: every suite ran and passed, but {[left_out]}\n"
+                self.assertEqual(self.verdict(left_out), (said, "", 0))
+
+
 if __name__ == "__main__":
     unittest.main()
