@@ -308,6 +308,35 @@ def measure(smoke, rounds):
     return raw
 
 
+# The figures of a shape, each taken of some peers.
+FIGURES = ("rounds", "peak_kib", "instructions", "address_mib")
+
+
+def unlike_published(raw) -> str | None:
+    """Where a run measured other shapes, figures or peers than the published run (bench/results.json), the first
+    such difference; None where it measured the same. So a smoke run shows the benchmark still measures all that
+    RESULTS.md reports, and that its figures come from the benchmark as it is."""
+
+    def measured(run):
+        return {
+            (shape, figure): sorted(e[figure][0] if figure == "rounds" else e[figure])
+            for shape, e in run["shapes"].items()
+            for figure in FIGURES
+            if figure in e
+        }
+
+    with open(os.path.join(ROOT, "bench", "results.json")) as f:
+        published = measured(json.load(f))
+    ours = measured(raw)
+    for shape, figure in sorted(ours.keys() | published.keys()):
+        here, there = ours.get((shape, figure), []), published.get((shape, figure), [])
+        if here != there:
+            return (
+                f"bench: {shape}: {figure} of {here or 'no peer'}, where bench/results.json has it of {there or 'none'}"
+            )
+    return None
+
+
 # The report: everything below reads the raw figures only.
 
 
@@ -591,6 +620,8 @@ def main():
         with open(raw_path, "w") as f:
             json.dump(raw, f, indent=1)
         print(f"bench: wrote {raw_path}")
+        if args.smoke and (difference := unlike_published(raw)):
+            sys.exit(difference)
 
     # Everything lands next to the raw figures; a smoke run's files say so in their names.
     where = os.path.dirname(os.path.abspath(raw_path))

@@ -329,6 +329,17 @@ ROWS = [
         Command(("bash", CI, "bench"), "bench", r"^bench: min-removals disagrees with the reference on .*/m20M\.txt$"),
     ),
     row(
+        "the address-space search stopped short of a million distinct values",
+        "bench/run.py",
+        '"d500k", "d1000k", "example"',
+        '"d500k", "example"',
+        Command(
+            ("bash", CI, "bench"),
+            "bench",
+            r"^bench: d1000k: address_mib of no peer, where bench/results\.json has it of \['min-removals', 'reference'\]$",
+        ),
+    ),
+    row(
         "a fault seen only in the exit status",
         MAIN,
         "problem, quoted);\n        return 1;",
