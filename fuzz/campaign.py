@@ -141,6 +141,14 @@ def replay(paths, program=None):
     return judged, differences, unjudged
 
 
+def cut_short(stats, seconds) -> str | None:
+    """What is wrong with how long AFL++ fuzzed, by its own figures (fuzzer_stats), or None: it stops at once,
+    having fuzzed nothing, on some faults of its own setup."""
+    if int(stats["run_time"]) < seconds:
+        return f"fuzz: AFL++ fuzzed for {stats['run_time']} s (fuzzer_stats), not the {seconds} s asked"
+    return None
+
+
 def unseeded(seeds, queue) -> str | None:
     """What is wrong with where AFL++ started, or None. It must have started from the example and every input of
     both tables up to MAX_SEED bytes: those are the seeds written (read here from the tables themselves, not
@@ -200,10 +208,9 @@ def main():
     with open(log_path, "w") as log:
         stats = fuzz(args.seconds, args.timeout, seeds, findings, log)
 
-    # AFL++ stops at once, having fuzzed nothing, on some faults of its own setup; its own figures say
-    # how long it fuzzed.
-    if int(stats["run_time"]) < args.seconds:
-        print(f"fuzz: AFL++ fuzzed for {stats['run_time']} s (fuzzer_stats), not the {args.seconds} s asked")
+    short = cut_short(stats, args.seconds)
+    if short:
+        print(short)
         return 1
     queue, crashes, hangs = (kept(findings, d) for d in ("queue", "crashes", "hangs"))
     missed = unseeded(seeds, queue)

@@ -382,6 +382,13 @@ ROWS = [
         Test(REPLAY_TEST, "standard error alone differing"),
     ),
     row(
+        "a campaign a second shorter than asked let pass",
+        "fuzz/campaign.py",
+        'if int(stats["run_time"]) < seconds:',
+        'if int(stats["run_time"]) < seconds - 1:',
+        Test("test_campaign.RunTime.test_a_campaign_shorter_than_asked_fails", "89 s of 90"),
+    ),
+    row(
         "the campaign's seeds not held to the tables",
         "fuzz/campaign.py",
         "if unwritten or started_from != set(written.values()):",

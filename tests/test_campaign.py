@@ -2,7 +2,8 @@
 --replay), on stand-ins for the program: an input whose run differs from the model's in its status, its
 standard output or its standard error alone is a difference, and a run that agrees is none. Its check of where
 AFL++ started, on stand-in seed folders and queues: every input of the example and the tables must be a seed,
-and every seed the start of an input in the queue. These start no min-removals."""
+and every seed the start of an input in the queue. Its check that AFL++ fuzzed for the time asked, on stand-in
+figures. These start no min-removals."""
 
 import os
 import stat
@@ -66,6 +67,17 @@ class Seeds(ProgramTest):
             os.remove(os.path.join(seeds, names[-1]))
             with self.subTest("an input of the tables not written"):
                 self.assertIsNotNone(campaign.unseeded(seeds, queue[:-1]))
+
+
+class RunTime(ProgramTest):
+    def test_a_campaign_shorter_than_asked_fails(self):
+        # AFL++'s figures in whole seconds: the time asked passes, a second less does not.
+        for run_time, fails in ((90, False), (91, False), (89, True), (0, True)):
+            with self.subTest(f"{run_time} s of 90"):
+                said = campaign.cut_short({"run_time": str(run_time)}, 90)
+                self.assertEqual(
+                    said, f"fuzz: AFL++ fuzzed for {run_time} s (fuzzer_stats), not the 90 s asked" if fails else None
+                )
 
 
 if __name__ == "__main__":
