@@ -791,6 +791,13 @@ ROWS = [
         Test("test_harness.StrictSkips.test_under_strict_skips_only_a_declared_skip_is_a_skip"),
     ),
     row(
+        "the heap check left out of a run given its own environment",
+        "tests/harness.py",
+        'popen["env"] = {**popen.get("env", os.environ), **HEAP_CHECK}',
+        'popen["env"] = popen.get("env") or {**os.environ, **HEAP_CHECK}',
+        Test("test_harness.HeapCheck.test_a_native_run_has_its_heap_checked", "given its own environment"),
+    ),
+    row(
         "the heap check not loaded",
         "tests/harness.py",
         'popen["env"] = {**popen.get("env", os.environ), **HEAP_CHECK}',

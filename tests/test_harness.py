@@ -3,6 +3,7 @@ run in any one respect; it stops a program that does not end within the
 bound; and under strict skips only a declared skip is a skip. These start
 no min-removals: they hold the oracle of every other suite."""
 
+import os
 import platform
 import time
 import unittest
@@ -88,11 +89,18 @@ class HeapCheck(ProgramTest):
     def test_a_native_run_has_its_heap_checked(self):
         # A shell stands in for the program: the process the harness starts has glibc's debugging
         # malloc loaded, set to abort on a damaged block (glibc.malloc.check=3).
+        # So too where the caller gives the run an environment of its own (a document's example, say).
         script = 'grep -o "libc_malloc_debug\\.so[^ ]*" /proc/$$/maps | uniq; echo "$GLIBC_TUNABLES"'
-        result = run(wrapper=["sh", "-c", script])
-        self.assertEqual(
-            (result.stdout, result.stderr, result.status), ("libc_malloc_debug.so.0\nglibc.malloc.check=3\n", "", 0)
-        )
+        for what, popen in (
+            ("in the harness's environment", {}),
+            ("given its own environment", {"env": dict(os.environ, LC_ALL="C")}),
+        ):
+            with self.subTest(what):
+                result = run(wrapper=["sh", "-c", script], **popen)
+                self.assertEqual(
+                    (result.stdout, result.stderr, result.status),
+                    ("libc_malloc_debug.so.0\nglibc.malloc.check=3\n", "", 0),
+                )
 
 
 class Bound(ProgramTest):
