@@ -935,6 +935,14 @@ ROWS = [
         Test("test_package.Package.test_the_readme_installs_the_deb_cpack_made"),
     ),
     row(
+        # Two builds a few seconds apart share a day: only reprotest's time variation sees it.
+        "sources without .git packaged with the day of the build",
+        "cmake/PackageConfig.cmake",
+        'set(ask dpkg-parsechangelog -l "${source}/doc/changelog" -S Timestamp)',
+        'set(ask date -u -d "today 00:00" +%s)',
+        Command(("env", "CI_ONLY=release", "bash", CI, "reproducible"), "reproducible"),
+    ),
+    row(
         "sources without .git packaged with the clock's time",
         "cmake/PackageConfig.cmake",
         'set(ask dpkg-parsechangelog -l "${source}/doc/changelog" -S Timestamp)',
