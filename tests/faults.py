@@ -211,6 +211,14 @@ ROWS = [
     ),
     row("C++ as clang-format would not lay it out", MAIN, "int main()", "int  main()", LINT),
     row(
+        # -Wshadow, the last of the warnings the build turns on, the only one that sees this.
+        "a local shadowing another, in a strict build",
+        MAIN,
+        "const bool last_case = test_count == 0;",
+        "const bool last_case = test_count == 0;\n            { const bool last_case = false; static_cast<void>(last_case); }",
+        Command(("cmake", "--workflow", "--preset", "ci"), "builds", r"\[-Werror=shadow\]"),
+    ),
+    row(
         "a warning in the program",
         MAIN,
         "std::int32_t value = 0;",
