@@ -10,7 +10,7 @@ import tempfile
 import unittest
 
 from harness import ProgramTest
-from verdicts import verdicts
+from verdicts import TESTS, every_suite, verdicts
 
 STRICT = 'import sys; print("harness: strict skips in force", file=sys.stderr)\n'
 PASSING = "import unittest\nclass T(unittest.TestCase):\n    def test_it(self):\n        pass\n"
@@ -52,18 +52,25 @@ SUITES = [
 ]
 
 
-class Verdicts(ProgramTest):
+class StandIns(ProgramTest):
+    """A CMake project of stand-in suites, each (its CTest name, its module, its CTest properties), configured once
+    for the class and run by CTest into JUnit files as a build's test presets run the suites."""
+
+    @classmethod
+    def stand_ins(cls) -> list[tuple[str, str, str]]:
+        raise NotImplementedError
+
     @classmethod
     def setUpClass(cls):
         cls.scratch = tempfile.TemporaryDirectory()
         source, cls.build = (os.path.join(cls.scratch.name, d) for d in ("source", "build"))
         os.makedirs(source)
         lists = ["cmake_minimum_required(VERSION 3.25)", "project(standins NONE)", "enable_testing()"]
-        for number, (_, module, properties, _) in enumerate(SUITES):
-            with open(os.path.join(source, f"suite{number}.py"), "w") as f:
+        for name, module, properties in cls.stand_ins():
+            with open(os.path.join(source, f"standin_{name}.py"), "w") as f:
                 f.write(module)
-            lists.append(f'add_test(NAME suite{number} COMMAND "{sys.executable}" -m unittest -v suite{number})')
-            lists.append(f'set_tests_properties(suite{number} PROPERTIES WORKING_DIRECTORY "{source}" {properties})')
+            lists.append(f'add_test(NAME {name} COMMAND "{sys.executable}" -m unittest -v standin_{name})')
+            lists.append(f'set_tests_properties({name} PROPERTIES WORKING_DIRECTORY "{source}" {properties})')
         with open(os.path.join(source, "CMakeLists.txt"), "w") as f:
             f.write("\n".join(lists) + "\n")
         subprocess.run(["cmake", "-S", source, "-B", cls.build], check=True, capture_output=True)
@@ -72,8 +79,8 @@ class Verdicts(ProgramTest):
     def tearDownClass(cls):
         cls.scratch.cleanup()
 
-    def ctest(self, junit, *args, env=None):
-        subprocess.run(
+    def ctest(self, junit, *args, env=None) -> subprocess.CompletedProcess:
+        return subprocess.run(
             ["ctest", "--test-dir", self.build, "--output-junit", junit, "--test-output-size-passed", "100000", *args],
             capture_output=True,
             env=env,
@@ -82,6 +89,12 @@ class Verdicts(ProgramTest):
     def setUp(self):
         for old in glob.glob(os.path.join(self.build, "junit-*.xml")):
             os.remove(old)
+
+
+class Verdicts(StandIns):
+    @classmethod
+    def stand_ins(cls):
+        return [(f"suite{number}", module, properties) for number, (_, module, properties, _) in enumerate(SUITES)]
 
     def test_a_suite_passes_only_where_it_ran_and_said_ok(self):
         self.ctest("junit-all.xml")
@@ -102,44 +115,26 @@ class Verdicts(ProgramTest):
                 self.assertNotEqual(verdicts(self.build)[f"suite{len(SUITES) - 1}"], "")
 
 
-class EverySuite(ProgramTest):
+class EverySuite(StandIns):
     """The command that CI runs on each build: every suite of this folder ran there and passed, but those named as
-    need not have; on stand-ins named as this folder's suites are."""
+    need not have; on passing stand-ins named as this folder's suites are."""
 
     @classmethod
-    def setUpClass(cls):
-        cls.scratch = tempfile.TemporaryDirectory()
-        source, cls.build = (os.path.join(cls.scratch.name, d) for d in ("source", "build"))
-        os.makedirs(source)
-        with open(os.path.join(source, "standin.py"), "w") as f:
-            f.write(STRICT + PASSING)
-        here = os.path.dirname(os.path.abspath(__file__))
-        cls.suites = sorted(os.path.basename(f)[5:-3] for f in glob.glob(os.path.join(here, "test_*.py")))
-        lists = ["cmake_minimum_required(VERSION 3.25)", "project(standins NONE)", "enable_testing()"]
-        for suite in cls.suites:
-            lists.append(f'add_test(NAME {suite} COMMAND "{sys.executable}" -m unittest -v standin)')
-            lists.append(f'set_tests_properties({suite} PROPERTIES WORKING_DIRECTORY "{source}")')
-        with open(os.path.join(source, "CMakeLists.txt"), "w") as f:
-            f.write("\n".join(lists) + "\n")
-        subprocess.run(["cmake", "-S", source, "-B", cls.build], check=True, capture_output=True)
-        cls.verdicts = os.path.join(here, "verdicts.py")
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.scratch.cleanup()
+    def stand_ins(cls):
+        return [(suite, STRICT + PASSING, "") for suite in every_suite()]
 
     def verdict(self, *args):
-        done = subprocess.run([sys.executable, self.verdicts, self.build, *args], capture_output=True, text=True)
+        command = [sys.executable, os.path.join(TESTS, "verdicts.py"), self.build, *args]
+        done = subprocess.run(command, capture_output=True, text=True)
         return done.stdout, done.stderr, done.returncode
 
     def test_a_suite_that_did_not_run_fails_the_build_unless_named(self):
         # The first suite and the last left out in turn, each the only one.
-        for which, left_out in (("the first suite", self.suites[0]), ("the last suite", self.suites[-1])):
+        suites = every_suite()
+        for which, left_out in (("the first suite", suites[0]), ("the last suite", suites[-1])):
             with self.subTest(which):
-                for old in glob.glob(os.path.join(self.build, "junit-*.xml")):
-                    os.remove(old)
-                argv = ["ctest", "--test-dir", self.build, "--output-junit", "junit-all.xml", "-E", f"^{left_out}$"]
-                subprocess.run([*argv, "--test-output-size-passed", "100000"], check=True, capture_output=True)
+                self.setUp()
+                self.assertEqual(self.ctest("junit-all.xml", "-E", f"^{left_out}$").returncode, 0)
                 said = f"verdicts: {self.build}: {left_out} did not pass: it did not run\n"
                 self.assertEqual(self.verdict(), ("", said, 1))
                 said = f"verdicts: {self.build}: every suite ran and passed, but {[left_out]}\n"

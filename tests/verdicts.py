@@ -41,9 +41,14 @@ def verdicts(build: str) -> dict[str, str]:
     return found
 
 
+def every_suite() -> list[str]:
+    """The suites of this folder by their CTest names, in order: each test_*.py's name without test_ and .py."""
+    return sorted(re.sub(r"^test_(.*)\.py$", r"\1", os.path.basename(f)) for f in glob.glob(f"{TESTS}/test_*.py"))
+
+
 def main():
     build, *named = sys.argv[1:]
-    suites = sorted(re.sub(r"^test_(.*)\.py$", r"\1", os.path.basename(f)) for f in glob.glob(f"{TESTS}/test_*.py"))
+    suites = every_suite()
     only = named[:1] == ["--only"]
     named = named[1:] if only else named
     absent = [s for s in suites if s not in named] if only else named
