@@ -1151,8 +1151,8 @@ CMAKE_FILES = ("CMakeLists.txt", ".cmake", *CONFIGURED)
 
 class Copy:
     """The sources the rows are planted in, with one build per preset, configured once and built again as rows
-    change the sources (Ninja configures again where a CMake file changed); configured afresh while the presets
-    are changed, and once they are back, so that a variable a preset no longer sets is gone too.
+    change the sources (Ninja configures again where a CMake file changed); configured afresh once while the
+    presets are changed, and once they are back, so that a variable a preset no longer sets is gone too.
 
     By default the sources are copied into a folder of their own; in place, the rows are planted in this tree and
     checked in its own builds, which CI's earlier phases have made, and every file is written back as it was."""
@@ -1161,7 +1161,8 @@ class Copy:
         self.top = ROOT if in_place else os.path.join(folder, "sources")
         if not in_place:
             shutil.copytree(ROOT, self.top, symlinks=True, ignore=lambda folder, names: ["build"] * (folder == ROOT))
-        self.presets_planted, self.stale = False, set()
+        # While a row's presets are planted, the builds configured with them (each once); otherwise None.
+        self.planted, self.stale = None, set()
         # The fixtures of a preset's suites (under Wine, its prefix and server) start before the first check in its
         # build and end after the copy's last one: the fixtures that end them, by preset.
         self.cleanups = {}
@@ -1175,10 +1176,12 @@ class Copy:
 
     def build(self, preset, packages, whole=True):
         """Builds the preset (or, not `whole`, what the program's suites run), and packages it where asked."""
-        fresh = self.presets_planted or preset in self.stale
+        fresh = preset not in self.planted if self.planted is not None else preset in self.stale
         if fresh or not os.path.exists(os.path.join(self.top, "build", preset, "CMakeCache.txt")):
             self.must(["cmake", "--preset", preset, *(["--fresh"] if fresh else [])], "configure")
-            if not self.presets_planted:
+            if self.planted is not None:
+                self.planted.add(preset)
+            else:
                 self.stale.discard(preset)  # those configured with a row's presets: check_row
         targets = [] if whole else ["--target", "min-removals", "reference"]
         self.must(["cmake", "--build", "--preset", preset, *targets], "build")
@@ -1331,7 +1334,7 @@ def check_row(copy, r) -> bool:
     originals, configured, missed = {}, copy.configured(), []
     try:
         plant(copy, r.changes, originals)
-        copy.presets_planted = any(path in CONFIGURED for path in originals)
+        copy.planted = set() if any(path in CONFIGURED for path in originals) else None
         try:
             for check in r.checks:
                 failed, said = copy.failed(check)
@@ -1341,10 +1344,10 @@ def check_row(copy, r) -> bool:
             missed.append((check, str(error)))
     finally:
         restore(copy, originals)
-        if copy.presets_planted:
+        if copy.planted is not None:
             # A check that configures a build itself (the campaign, say) configured it with the row's presets too.
             copy.stale.update(p for p, when in copy.configured().items() if configured.get(p) != when)
-        copy.presets_planted = False
+        copy.planted = None
     for check, said in missed:
         print(f"faults: {r.what}: {check} did not fail:\n{said[-2000:]}", file=sys.stderr, flush=True)
     if not missed:
