@@ -1161,7 +1161,7 @@ class Copy:
         self.top = ROOT if in_place else os.path.join(folder, "sources")
         if not in_place:
             shutil.copytree(ROOT, self.top, symlinks=True, ignore=lambda folder, names: ["build"] * (folder == ROOT))
-        # While a row's presets are planted, the builds configured with them (each once); otherwise None.
+        # While a row's presets are planted, when each build was last configured as the row began; otherwise None.
         self.planted, self.stale = None, set()
         # The fixtures of a preset's suites (under Wine, its prefix and server) start before the first check in its
         # build and end after the copy's last one: the fixtures that end them, by preset.
@@ -1176,12 +1176,12 @@ class Copy:
 
     def build(self, preset, packages, whole=True):
         """Builds the preset (or, not `whole`, what the program's suites run), and packages it where asked."""
-        fresh = preset not in self.planted if self.planted is not None else preset in self.stale
+        planted = self.planted is not None
+        # With a row's presets, a build is configured afresh unless it has been since the row began.
+        fresh = self.configured().get(preset) == self.planted.get(preset) if planted else preset in self.stale
         if fresh or not os.path.exists(os.path.join(self.top, "build", preset, "CMakeCache.txt")):
             self.must(["cmake", "--preset", preset, *(["--fresh"] if fresh else [])], "configure")
-            if self.planted is not None:
-                self.planted.add(preset)
-            else:
+            if not planted:
                 self.stale.discard(preset)  # those configured with a row's presets: check_row
         targets = [] if whole else ["--target", "min-removals", "reference"]
         self.must(["cmake", "--build", "--preset", preset, *targets], "build")
@@ -1331,10 +1331,10 @@ def by_build(rows):
 def check_row(copy, r) -> bool:
     """Plants the row in the copy and runs its checks; says what came of it and returns whether all failed."""
     started = time.monotonic()
-    originals, configured, missed = {}, copy.configured(), []
+    originals, missed = {}, []
     try:
         plant(copy, r.changes, originals)
-        copy.planted = set() if any(path in CONFIGURED for path in originals) else None
+        copy.planted = copy.configured() if any(path in CONFIGURED for path in originals) else None
         try:
             for check in r.checks:
                 failed, said = copy.failed(check)
@@ -1346,7 +1346,7 @@ def check_row(copy, r) -> bool:
         restore(copy, originals)
         if copy.planted is not None:
             # A check that configures a build itself (the campaign, say) configured it with the row's presets too.
-            copy.stale.update(p for p, when in copy.configured().items() if configured.get(p) != when)
+            copy.stale.update(p for p, when in copy.configured().items() if copy.planted.get(p) != when)
         copy.planted = None
     for check, said in missed:
         print(f"faults: {r.what}: {check} did not fail:\n{said[-2000:]}", file=sys.stderr, flush=True)
