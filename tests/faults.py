@@ -5,8 +5,10 @@ names the one test or check written to catch it, which must fail on it alone. So
 narrowed below what it is for (a row of a table shortened, a bound loosened, a platform dropped) fails
 CI, even where another test would still catch the fault.
 
-A change is a text that must occur exactly once in its file and what it becomes; a row whose text is
-gone fails, to be brought up to date. The faults are planted one at a time in a copy of the sources
+A change is a text that must occur exactly once in its file and what it becomes. Before anything is
+planted, every row is held to the sources: its text there exactly once, its test defined, its
+subtest's label in a file (or computed by the test's module, or in the row's own fault). A row that
+fails this is stale: one line says what is missing, the run fails, and the row is no catch. The faults are planted one at a time in a copy of the sources
 (a folder of their own, `.git` included), each build made there as its preset says. A check is:
 
 - a test, by its unittest id and, where it has one, its subtest's label, run alone as CTest runs its
@@ -16,9 +18,10 @@ gone fails, to be brought up to date. The faults are planted one at a time in a 
 
 First every check named here must pass on the copy as it is.
 
-Usage: python3 tests/faults.py [--only TEXT] [--list]   (TEXT: part of a row's description)"""
+Usage: python3 tests/faults.py [--only TEXT] [--list] [--rows]   (TEXT: part of a row's description)"""
 
 import argparse
+import ast
 import glob
 import json
 import os
@@ -31,7 +34,7 @@ import tempfile
 import threading
 import time
 from concurrent.futures import FIRST_EXCEPTION, ThreadPoolExecutor, wait
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 
 from verdicts import runs, verdicts
 
@@ -45,6 +48,9 @@ class Test:
     id: str
     label: str | None = None
     preset: str = "release"
+    # The label names what the build makes (a library the program needs, a member of a package), which no file
+    # holds: the one kind of label that is not looked for before anything is planted.
+    from_build: bool = field(default=False, compare=False)
 
     def __str__(self):
         return (
@@ -89,6 +95,8 @@ FUZZ = ("python3", "fuzz/campaign.py", "--seconds", "2")  # long enough to fuzz 
 FAILING_BUILD_SUITE = ("tests/test_build.py", "import unittest\n", "import unittest\n\nassert False, 'planted'\n")
 REPLAY_TEST = "test_campaign.Replay.test_a_difference_in_any_one_respect_is_found"
 VERDICTS_TEST = "test_verdicts.Verdicts.test_a_suite_passes_only_where_it_ran_and_said_ok"
+# The check of one row's fit to the sources alone.
+ROWS_CHECK = ("python3", "tests/faults.py", "--rows", "--only")
 LINT, BENCH, NO_PYTHON = (Command(("bash", CI, phase), phase) for phase in ("lint", "bench", "no_python"))
 ROWS_TEST, MALFORMED_TEST = "test_answers.WellFormed.test_table", "test_malformed.Malformed.test_table"
 
@@ -933,7 +941,11 @@ ROWS = [
         "cmake/Packaging.cmake",
         "set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)",
         'set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.0)")',
-        Test("test_package.Package.test_depends_names_each_needed_library_with_a_least_version", "libstdc++.so.6"),
+        Test(
+            "test_package.Package.test_depends_names_each_needed_library_with_a_least_version",
+            "libstdc++.so.6",
+            from_build=True,
+        ),
     ),
     row(
         "the README's .deb name wrong",
@@ -992,6 +1004,7 @@ ROWS = [
             "test_zip.Zip.test_text_files_end_lines_in_cr_lf",
             "min-removals-1.0.0-win64/batches/week 2.txt",
             preset="windows",
+            from_build=True,
         ),
     ),
     row(
@@ -1135,6 +1148,40 @@ ROWS = [
         ".Dq Many input files",
         ".Dq Many files",
         Test("test_zip.Zip.test_the_manuals_pointers_name_sections_of_the_readme", "Many files", preset="windows"),
+    ),
+    # This table's own check of its rows, before anything is planted.
+    row(
+        "a row's subtest label renamed in the tables, the row left as it was",
+        "tests/cases.py",
+        '"a fault on line 100,001"',
+        '"a fault on line 100001"',
+        Command(
+            (*ROWS_CHECK, "a line number's buffer too short"),
+            "faults",
+            r"^faults: stale row: a line number's buffer too short: no subtest 'a fault on line 100,001' of test_m",
+        ),
+    ),
+    row(
+        "a row's text gone from the manual",
+        "doc/min-removals.1",
+        "$ min-removals < /\n",
+        "$ min-removals < /tmp\n",
+        Command(
+            (*ROWS_CHECK, "a DIAGNOSTICS message without an example"),
+            "faults",
+            r"^faults: stale row: a DIAGNOSTICS message without an example: its text occurs 0 times in doc/min-r",
+        ),
+    ),
+    row(
+        "a row's test renamed",
+        "tests/test_harness.py",
+        "def test_a_program_that_does_not_end_is_stopped_within_the_bound(",
+        "def test_a_program_that_does_not_end_is_stopped(",
+        Command(
+            (*ROWS_CHECK, "a hung run stopped only after 6 seconds"),
+            "faults",
+            r"^faults: stale row: a hung run stopped only after 6 seconds: no test test_harness\.Bound\.test_a_pro",
+        ),
     ),
 ]
 
@@ -1285,6 +1332,15 @@ def passed_in_this_run(check, phases: set[str]) -> bool:
     return verdicts(build).get(suite) == "" and any(ran.search(o) for o in outputs)
 
 
+def occurrences(content: str, text: str) -> list[tuple[int, int]]:
+    """Where a change's text occurs in a file's content: the start and end of each occurrence."""
+    return [(m.start(), m.end()) for m in re.finditer(re.escape(text), content)]
+
+
+class Stale(Exception):
+    """A row that no longer fits the sources: what of it is missing."""
+
+
 def plant(copy, changes, originals):
     """Plants the changes, keeping in `originals` what to write back, even of those planted before one fails."""
     for path, text, becomes in changes:
@@ -1294,11 +1350,98 @@ def plant(copy, changes, originals):
                 originals[path] = f.read()
         with open(full) as f:
             content = f.read()
-        if content.count(text) != 1:
-            raise RuntimeError(f"{text!r} occurs {content.count(text)} times in {path}, not once")
+        found = occurrences(content, text)
+        if len(found) != 1:
+            raise Stale(f"its text occurs {len(found)} times in {path}, not once: {text[:100]!r}")
+        ((start, end),) = found
         with open(full, "w") as f:
-            f.write(content.replace(text, becomes))
+            f.write(content[:start] + becomes + content[end:])
     copy.generation += 1
+
+
+def tracked_texts() -> dict[str, str]:
+    """The text of every file git tracks but this table, where a subtest's label may come from: a test's module,
+    the tables, a document it reads; and the manual page as text (for Windows too), as the tests read it."""
+    listed = subprocess.run(
+        ["git", "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+        cwd=ROOT,
+        capture_output=True,
+        text=True,
+        check=True,
+    )
+    texts = {}
+    for path in listed.stdout.split("\0"):
+        if path and path != "tests/faults.py" and os.path.isfile(os.path.join(ROOT, path)):
+            with open(os.path.join(ROOT, path), errors="replace") as f:
+                texts[path] = f.read()
+    with tempfile.TemporaryDirectory() as scratch:
+        for windows in ("OFF", "ON"):
+            output = os.path.join(scratch, f"manual-{windows}.txt")
+            script = os.path.join(ROOT, "cmake", "ManualText.cmake")
+            done = run(["cmake", f"-DOUTPUT={output}", f"-DWINDOWS={windows}", "-DWIDTH=500", "-P", script])
+            if done.returncode != 0:
+                raise RuntimeError(f"the manual could not be rendered as text:\n{done.stdout[-2000:]}")
+            with open(output) as f:
+                texts[f"the manual as text (WINDOWS={windows})"] = f.read()
+    return texts
+
+
+def computed_labels(module: ast.Module) -> list[re.Pattern]:
+    """The labels a module's subtests compute (an f-string given to subTest), each as a pattern: its literal parts
+    as they are, each value put in as at least one character."""
+    patterns = []
+    for node in ast.walk(module):
+        if isinstance(node, ast.Call) and getattr(node.func, "attr", None) == "subTest" and node.args:
+            label = node.args[0]
+            if isinstance(label, ast.JoinedStr):
+                parts = [re.escape(v.value) if isinstance(v, ast.Constant) else ".+" for v in label.values]
+                patterns.append(re.compile("".join(parts), re.S))
+    return patterns
+
+
+def defines(module: ast.Module, cls: str, method: str) -> bool:
+    """Whether the module defines the class with the method, itself or in a class of the module it derives from."""
+    classes = {node.name: node for node in module.body if isinstance(node, ast.ClassDef)}
+    while cls in classes:
+        body = classes[cls].body
+        if any(isinstance(node, ast.FunctionDef) and node.name == method for node in body):
+            return True
+        bases = [base.id for base in classes[cls].bases if isinstance(base, ast.Name)]
+        cls = bases[0] if bases else None
+    return False
+
+
+def stale(r, texts: dict[str, str]) -> list[str]:
+    """What the row names that the sources no longer have: a change's text not there exactly once, a test that is
+    not defined, a subtest's label that neither the test's module computes nor any file holds."""
+    missing = []
+    for path, text, _ in r.changes:
+        content = texts.get(path)
+        if content is None and os.path.isfile(os.path.join(ROOT, path)):
+            with open(os.path.join(ROOT, path), errors="replace") as f:
+                content = f.read()
+        if content is None:
+            missing.append(f"no file {path}")
+        elif len(found := occurrences(content, text)) != 1:
+            missing.append(f"its text occurs {len(found)} times in {path}, not once: {text[:100]!r}")
+    for check in r.checks:
+        if not isinstance(check, Test):
+            continue
+        module_name, cls, method = check.id.split(".")
+        source = texts.get(f"tests/{module_name}.py")
+        if source is None:
+            missing.append(f"no suite tests/{module_name}.py for {check.id}")
+            continue
+        module = ast.parse(source)
+        if not defines(module, cls, method):
+            missing.append(f"no test {check.id}")
+        elif check.label is not None and not check.from_build:
+            # A label may come from the fault itself (a section the planted text names, say).
+            planted = [becomes for _, _, becomes in r.changes]
+            held = any(check.label in text for text in [*texts.values(), *planted])
+            if not held and not any(p.fullmatch(check.label) for p in computed_labels(module)):
+                missing.append(f"no subtest {check.label!r} of {check.id} in its module or any file it may read")
+    return missing
 
 
 def restore(copy, originals):
@@ -1333,7 +1476,12 @@ def check_row(copy, r) -> bool:
     started = time.monotonic()
     originals, missed = {}, []
     try:
-        plant(copy, r.changes, originals)
+        try:
+            plant(copy, r.changes, originals)
+        except Stale as error:
+            # Not a catch: the row no longer plants anything.
+            print(f"faults: stale row: {r.what}: {error}", file=sys.stderr, flush=True)
+            return False
         copy.planted = copy.configured() if any(path in CONFIGURED for path in originals) else None
         try:
             for check in r.checks:
@@ -1454,6 +1602,9 @@ def main():
         help="how many rows to check at a time, at most (default: as many as the processors it may run on, and 2 at "
         "least)",
     )
+    parser.add_argument(
+        "--rows", action="store_true", help="only check that each row fits the sources (its text, test and subtest)"
+    )
     args = parser.parse_args()
     rows = [r for r in ROWS if args.only is None or args.only in r.what]
     if args.list:
@@ -1465,6 +1616,16 @@ def main():
     twice = [c for c in dict.fromkeys(r.changes for r in ROWS) if sum(r.changes == c for r in ROWS) > 1]
     if twice:
         sys.exit(f"faults: rows plant the same change; make them one row naming every check: {twice}")
+    # A row that no longer fits the sources would plant nothing, or check a test that is not there: said before
+    # anything is planted, one line a row, and never counted as a catch.
+    texts = tracked_texts()
+    stale_rows = [(r.what, missing) for r in rows if (missing := stale(r, texts))]
+    for what, missing in stale_rows:
+        print(f"faults: stale row: {what}: {'; '.join(missing)}", file=sys.stderr)
+    if stale_rows or args.rows:
+        if not stale_rows:
+            print(f"faults: the {len(rows)} rows fit the sources")
+        return int(bool(stale_rows))
     # Ended from outside, the rows' files are written back as they were all the same (finally, below).
     signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     phases = set()
