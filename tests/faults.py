@@ -270,6 +270,28 @@ ROWS = [
         Test(VERDICTS_TEST, "a suite that says OK and then runs on to fail"),
     ),
     row(
+        "unittest's verdict taken as OK whatever its parentheses say",
+        "tests/verdicts.py",
+        "OK \\(skipped=[0-9]+\\)",
+        "OK \\(.*\\)",
+        Test(VERDICTS_TEST, "a suite with an expected failure"),
+    ),
+    row(
+        "an expected failure beside a skip taken as OK",
+        "tests/verdicts.py",
+        "skipped=[0-9]+\\)",
+        "skipped=[0-9]+.*\\)",
+        Test(VERDICTS_TEST, "a suite with a test skipped and an expected failure"),
+    ),
+    row(
+        "CTest's failure its only status that is no pass",
+        "tests/verdicts.py",
+        'if status != "run":',
+        'if status == "fail":',
+        Test(VERDICTS_TEST, "a passing suite that CTest does not run, a file it needs missing"),
+        Test(VERDICTS_TEST, "a passing suite disabled in CTest"),
+    ),
+    row(
         "CTest's status not read",
         "tests/verdicts.py",
         'if status != "run":',

@@ -28,27 +28,60 @@ RUNNING_ON = (
     "import atexit, sys\n"
     "atexit.register(lambda: print('Ran 1 test in 0.001s\\n\\nFAILED (failures=1)', file=sys.stderr))\n"
 )
+# unittest's other outcomes (its documentation's list): each is no pass, though some end in "OK (...)", since CI
+# promises that every test of a suite ran and passed.
+KNOWN_FAILURE = "    @unittest.expectedFailure\n    def test_known(self):\n        self.fail('known')\n"
+EXPECTED_FAILURE = PASSING + KNOWN_FAILURE
+UNEXPECTED_SUCCESS = PASSING + "    @unittest.expectedFailure\n    def test_known(self):\n        pass\n"
+ERROR = PASSING + "    def test_broken(self):\n        raise KeyError('broken')\n"
+# A suite that passes and then does not end: CTest's timeout stops it.
+HANGING_AFTER = "import atexit, time\natexit.register(lambda: time.sleep(30))\n"
 # A module whose tests are not collected: unittest finds none, and on Python 3.11 says "Ran 0 tests" and OK.
 EMPTY = "import unittest\nclass T(unittest.TestCase):\n    def check_it(self):\n        pass\n"
 
-# (what, the suite's module, the properties CTest is given, whether the verdict is a pass)
+# Why a suite does not pass, as tests/verdicts.py says it ('' where it passes).
+FAIL, NOTRUN, DISABLED = ("CTest's status " + repr(status) for status in ("fail", "notrun", "disabled"))
+NOT_OK, NOT_STRICT = "unittest's verdict is not OK", "strict skips were not in force"
+# (what, the suite's module, the properties CTest is given, why the verdict is no pass)
 SUITES = [
-    ("a suite that passes", STRICT + PASSING, "", True),
-    ("a suite with a test skipped", STRICT + SKIPPING, "", True),
-    ("a failing suite", STRICT + FAILING, "", False),
-    ("a failing suite that CTest takes as skipped", STRICT + FAILING, "SKIP_RETURN_CODE 1", False),
-    ("a failing suite that CTest passes on its output", STRICT + FAILING, 'PASS_REGULAR_EXPRESSION "Ran"', False),
-    ("a failing suite that CTest expects to fail", STRICT + FAILING, "WILL_FAIL ON", False),
-    ("a passing suite without strict skips", PASSING, "", False),
+    ("a suite that passes", STRICT + PASSING, "", ""),
+    ("a suite with a test skipped", STRICT + SKIPPING, "", ""),
+    ("a failing suite", STRICT + FAILING, "", FAIL),
+    ("a failing suite that CTest takes as skipped", STRICT + FAILING, "SKIP_RETURN_CODE 1", NOTRUN),
+    ("a failing suite that CTest passes on its output", STRICT + FAILING, 'PASS_REGULAR_EXPRESSION "Ran"', NOT_OK),
+    ("a failing suite that CTest expects to fail", STRICT + FAILING, "WILL_FAIL ON", NOT_OK),
+    ("a passing suite without strict skips", PASSING, "", NOT_STRICT),
     (
         "a suite that says OK and then runs on to fail",
         STRICT + PASSING + RUNNING_ON,
         'PASS_REGULAR_EXPRESSION "Ran"',
-        False,
+        NOT_OK,
     ),
-    ("a suite that says OK and then exits with a failure", STRICT + PASSING + EXITING_WITH_1, "", False),
-    ("a suite whose tests are not collected", STRICT + EMPTY, "", False),
-    ("a suite failing where told", STRICT + FAILING_WHERE_TOLD, "", True),
+    ("a suite that says OK and then exits with a failure", STRICT + PASSING + EXITING_WITH_1, "", FAIL),
+    ("a suite whose tests are not collected", STRICT + EMPTY, "", NOT_OK),
+    # unittest's other outcomes, each judged by its own word where CTest's says nothing against it.
+    ("a suite with an expected failure", STRICT + EXPECTED_FAILURE, "", NOT_OK),
+    ("a suite with a test skipped and an expected failure", STRICT + SKIPPING + KNOWN_FAILURE, "", NOT_OK),
+    ("a suite with an unexpected success", STRICT + UNEXPECTED_SUCCESS, "", FAIL),
+    (
+        "a suite with an unexpected success that CTest expects to fail",
+        STRICT + UNEXPECTED_SUCCESS,
+        "WILL_FAIL ON",
+        NOT_OK,
+    ),
+    ("a suite with an error", STRICT + ERROR, "", FAIL),
+    ("a suite with an error that CTest expects to fail", STRICT + ERROR, "WILL_FAIL ON", NOT_OK),
+    # CTest's own outcomes but a pass, for a suite that passes.
+    ("a passing suite that outlasts CTest's timeout", STRICT + PASSING + HANGING_AFTER, "TIMEOUT 1", FAIL),
+    (
+        "a passing suite that CTest does not run, a file it needs missing",
+        STRICT + PASSING,
+        "REQUIRED_FILES /no/such",
+        NOTRUN,
+    ),
+    ("a passing suite disabled in CTest", STRICT + PASSING, "DISABLED ON", DISABLED),
+    ("a passing suite that CTest takes as skipped", STRICT + PASSING, 'SKIP_REGULAR_EXPRESSION "OK"', NOTRUN),
+    ("a suite failing where told", STRICT + FAILING_WHERE_TOLD, "", ""),
 ]
 
 
@@ -99,9 +132,9 @@ class Verdicts(StandIns):
     def test_a_suite_passes_only_where_it_ran_and_said_ok(self):
         self.ctest("junit-all.xml")
         found = verdicts(self.build)
-        for number, (what, _, _, passes) in enumerate(SUITES):
+        for number, (what, _, _, why) in enumerate(SUITES):
             with self.subTest(what):
-                self.assertEqual(found.get(f"suite{number}") == "", passes, found.get(f"suite{number}"))
+                self.assertEqual(found.get(f"suite{number}"), why)
 
     def test_a_suite_run_twice_passes_only_if_it_passed_both_times(self):
         # The same suite in two JUnit files (two test presets of one build), failing in either one.

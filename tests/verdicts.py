@@ -2,7 +2,8 @@
 files the test presets write (build/<preset>/junit-*.xml). A suite passed when CTest ran it and saw no
 failure, and its own output says that strict skips were in force in it and ends with unittest's verdict
 OK; CTest alone would record a failing suite as passed under a test property such as WILL_FAIL or
-SKIP_RETURN_CODE.
+SKIP_RETURN_CODE. CI promises that every test of a suite ran and passed, so OK with skips (which strict
+skips hold to those declared) passes, and OK with expected failures, or with anything else, does not.
 
 Usage: python3 tests/verdicts.py <build folder> [suite that need not have run there...]
        python3 tests/verdicts.py <build folder> --only <suite that must have run there...>"""
