@@ -849,6 +849,33 @@ ROWS = [
         "BOUND = 6\n",
         Test("test_harness.Bound.test_a_program_that_does_not_end_is_stopped_within_the_bound"),
     ),
+    row(
+        "a run ended by a signal seen as an exit with the signal's number",
+        "tests/harness.py",
+        "        self.status = status\n",
+        "        self.status = abs(status)\n",
+        Test("test_harness.Outcomes.test_each_way_a_process_ends_is_seen_as_it_was", "one ended by a signal"),
+    ),
+    row(
+        "a run's input never closed",
+        "tests/harness.py",
+        "                proc.stdin.close()\n",
+        "                pass\n",
+        Test(
+            "test_harness.Outcomes.test_each_way_a_process_ends_is_seen_as_it_was",
+            "one that reads to the end of its input",
+        ),
+    ),
+    row(
+        "a conversation's input closed before the program must exit by itself",
+        "tests/harness.py",
+        "        if _wait(self.proc, self.WAIT):\n",
+        "        self.proc.stdin.close()\n        if _wait(self.proc, self.WAIT):\n",
+        Test(
+            "test_harness.Outcomes.test_a_conversation_fails_on_a_program_that_waits_for_the_end_of_its_input",
+            "one that answers, then waits for the end of its input",
+        ),
+    ),
     # The packages.
     row(
         "the .comment section left in the .deb's program",

@@ -5,11 +5,12 @@ no min-removals: they hold the oracle of every other suite."""
 
 import os
 import platform
+import signal
 import time
 import unittest
 from unittest import mock
 
-from harness import KIND, NEWLINE, ProgramTest, Result, run, skip_if
+from harness import KIND, NEWLINE, ProgramTest, Result, Session, converse, run, skip_if, unix_only
 
 DIAGNOSTIC = "min-removals: line 1: test count: not a decimal integer: 'x'"
 # This machine's glibc version, as a tuple; empty for another C library.
@@ -36,6 +37,7 @@ class AssertRun(ProgramTest):
             ("the diagnostic's line ending", Result(b"", f"{DIAGNOSTIC}{OTHER_NEWLINE}".encode(), 1), [], DIAGNOSTIC),
             ("stderr written on success", Result(f"1{NEWLINE}".encode(), b"warning\n", 0), [1], ""),
             ("no diagnostic where one is due", Result(b"", b"", 1), [], DIAGNOSTIC),
+            ("killed by a signal after its answers", Result(f"1{NEWLINE}".encode(), b"", -signal.SIGSEGV), [1], ""),
         ]
         for what, result, answers, diagnostic in cases:
             with self.subTest(what):
@@ -56,6 +58,57 @@ class AssertRun(ProgramTest):
                 with self.assertRaises(self.failureException) as failure:
                     self.assertRun(result, answers)
                 self.assertTrue(str(failure.exception).startswith(message), failure.exception)
+
+
+@unix_only("a shell to stand in for the program")
+class Outcomes(ProgramTest):
+    def test_each_way_a_process_ends_is_seen_as_it_was(self):
+        # A shell stands in for the program (which it is handed as arguments, unused). What the harness
+        # reports is what the process did: its output, its status, or the signal that ended it (negated).
+        big = b"1 1 5\n" * 200_000  # more than a pipe holds: the rest is fed to a process that stopped reading
+        # (what, the shell's script, the input and where it comes from, what the run must be seen to do)
+        cases = [
+            ("an exit with a status of its own", "echo 1; exit 3", b"", "pipe", ("1\n", "", 3)),
+            ("one ended by a signal", "echo 1; kill -SEGV $$", b"", "pipe", ("1\n", "", -signal.SIGSEGV)),
+            (
+                "one that reads to the end of its input",
+                "cat; echo end >&2",
+                b"1 1 5\n",
+                "pipe",
+                ("1 1 5\n", "end\n", 0),
+            ),
+            ("one that reads a file to its end", "cat; echo end >&2", b"1 1 5\n", "file", ("1 1 5\n", "end\n", 0)),
+            ("one that stops reading early", "head -c 1 >/dev/null; echo 1", big, "pipe", ("1\n", "", 0)),
+        ]
+        for what, script, stdin, source, seen in cases:
+            with self.subTest(what):
+                result = run(stdin, source=source, wrapper=["sh", "-c", script])
+                self.assertEqual((result.stdout, result.stderr, result.status), seen)
+
+    def test_a_conversation_fails_on_a_program_that_waits_for_the_end_of_its_input(self):
+        # The program behind a pipe held open must answer each line as it comes and exit by itself after
+        # the last test case; one that waits for more input, or for the pipe to close, is stopped and fails.
+        def scenario(session):
+            session.send("1\n")
+            self.assertEqual(session.next_line(), "1\n")
+
+        # (what, the shell's script, the failure's message, or None where the conversation passes)
+        cases = [
+            ("one that answers and exits", "read count; echo 1", None),
+            ("one that answers, then waits for the end of its input", "read count; echo 1; cat >/dev/null", "exit"),
+            ("one that answers only at the end of its input", "cat >/dev/null; echo 1", "no complete answer"),
+        ]
+        for what, script, failure in cases:
+            with self.subTest(what), mock.patch("harness.COMMAND", ["sh", "-c", script]):
+                with mock.patch.object(Session, "WAIT", 0.5):
+                    if failure is None:
+                        result = converse(scenario)
+                        self.assertEqual((result.stdout, result.stderr, result.status), ("", "", 0))
+                        continue
+                    started = time.monotonic()
+                    with self.assertRaisesRegex(AssertionError, failure):
+                        converse(scenario)
+                    self.assertLess(time.monotonic() - started, 2)
 
 
 class StrictSkips(ProgramTest):
