@@ -225,25 +225,32 @@ def main():
     if loaded != [str(entries)]:
         print(f"fuzz: AFL++ loaded {loaded or 'no'} dictionary entries ({log_path}), not the {entries} of {DICTIONARY}")
         return 1
+    lines, bad = verdict(findings, stats)
+    print("\n".join(lines))
+    return int(bad)
+
+
+def verdict(findings, stats, program=None) -> tuple[list[str], bool]:
+    """What AFL++ kept under `findings` (its queue, crashes and hangs) and its figures (fuzzer_stats) come to: the
+    lines that say so, and whether the campaign failed. `program` replays with another executable."""
+    queue, crashes, hangs = (kept(findings, d) for d in ("queue", "crashes", "hangs"))
     # Every input that AFL++ says it kept is judged, or the campaign has not looked at what it found.
     found = sum(int(stats[key]) for key in ("corpus_count", "saved_crashes", "saved_hangs"))
-    judged, differences, unjudged = replay(queue + crashes + hangs)
-    print(
+    judged, differences, unjudged = replay(queue + crashes + hangs, program)
+    lines = [
         f"fuzz: {int(stats['execs_done']):,} executions in {stats['run_time']} s, {stats['corpus_found']} paths "
         f"found ({stats['corpus_count']} in the queue with the seeds), {len(crashes)} crashes, {len(hangs)} hangs, "
         f"{len(differences)} differences from the model in {judged} inputs judged of {found} kept, "
         f"{len(unjudged)} not judged"
-    )
-    for path, done in differences[:10]:
-        print(f"fuzz: differs from the model: {path}\n  {done!r}")
-    for path, why in unjudged:
-        print(f"fuzz: not judged: {path}\n  {why}")
+    ]
+    lines += [f"fuzz: differs from the model: {path}\n  {done!r}" for path, done in differences[:10]]
+    lines += [f"fuzz: not judged: {path}\n  {why}" for path, why in unjudged]
     if judged != found:
-        print(f"fuzz: AFL++ reports {found} inputs kept (fuzzer_stats), and {judged} were judged")
-    if failed(crashes, hangs, differences, unjudged, judged, found):
-        print(f"fuzz: FAILED; the inputs are under {findings}")
-        return 1
-    return 0
+        lines.append(f"fuzz: AFL++ reports {found} inputs kept (fuzzer_stats), and {judged} were judged")
+    bad = failed(crashes, hangs, differences, unjudged, judged, found)
+    if bad:
+        lines.append(f"fuzz: FAILED; the inputs are under {findings}")
+    return lines, bad
 
 
 if __name__ == "__main__":

@@ -94,6 +94,7 @@ FUZZ = ("python3", "fuzz/campaign.py", "--seconds", "2")  # long enough to fuzz 
 # The build suite made to fail: the ci build runs it alone.
 FAILING_BUILD_SUITE = ("tests/test_build.py", "import unittest\n", "import unittest\n\nassert False, 'planted'\n")
 REPLAY_TEST = "test_campaign.Replay.test_a_difference_in_any_one_respect_is_found"
+VERDICT_TEST = "test_campaign.Verdict.test_a_crash_a_hang_or_a_difference_fails_the_campaign"
 VERDICTS_TEST = "test_verdicts.Verdicts.test_a_suite_passes_only_where_it_ran_and_said_ok"
 # The check of one row's fit to the sources alone.
 ROWS_CHECK = ("python3", "tests/faults.py", "--rows", "--only")
@@ -418,6 +419,41 @@ ROWS = [
         '(done.stdout.encode("latin-1"), done.stderr.encode("latin-1"), done.status) != want',
         '(done.stdout.encode("latin-1"), want[1], done.status) != want',
         Test(REPLAY_TEST, "standard error alone differing"),
+    ),
+    row(
+        "a crash that replays as the model says let pass",
+        "fuzz/campaign.py",
+        "return bool(crashes or hangs or",
+        "return bool(hangs or",
+        Test(VERDICT_TEST, "a crash"),
+    ),
+    row(
+        "a hang that replays as the model says let pass",
+        "fuzz/campaign.py",
+        "crashes or hangs or differences",
+        "crashes or differences",
+        Test(VERDICT_TEST, "a hang"),
+    ),
+    row(
+        "fewer inputs judged than AFL++ kept let pass",
+        "fuzz/campaign.py",
+        " or judged != found or found == 0",
+        " or found == 0",
+        Test(VERDICT_TEST, "fewer inputs found than AFL++ says it kept"),
+    ),
+    row(
+        "a campaign that kept nothing let pass",
+        "fuzz/campaign.py",
+        " or judged != found or found == 0",
+        " or judged != found",
+        Test(VERDICT_TEST, "nothing kept"),
+    ),
+    row(
+        "the queue left out of the replay",
+        "fuzz/campaign.py",
+        "replay(queue + crashes + hangs, program)",
+        "replay(crashes + hangs, program)",
+        Test(VERDICT_TEST, "a queue that differs from the model"),
     ),
     row(
         "a campaign a second shorter than asked let pass",

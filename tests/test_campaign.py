@@ -3,7 +3,8 @@
 standard output or its standard error alone is a difference, and a run that agrees is none. Its check of where
 AFL++ started, on stand-in seed folders and queues: every input of the example and the tables must be a seed,
 and every seed the start of an input in the queue. Its check that AFL++ fuzzed for the time asked, on stand-in
-figures. These start no min-removals."""
+figures. Its verdict on what AFL++ kept, on stand-in findings: a crash or a hang fails the campaign, as does a
+queue that differs from the model, nothing kept, or fewer inputs judged than kept. These start no min-removals."""
 
 import os
 import stat
@@ -12,7 +13,7 @@ import sys
 import tempfile
 import unittest
 
-from harness import ProgramTest, unix_only
+from harness import ProgramTest, not_under_qemu, unix_only
 
 FUZZ = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "fuzz")
 CAMPAIGN = os.path.join(FUZZ, "campaign.py")
@@ -52,6 +53,55 @@ class Replay(ProgramTest):
                     )
                     said = f"fuzz: {int(differs)} differences from the model in 1 inputs judged of 1\n"
                     self.assertEqual((done.stdout.endswith(said), done.returncode), (True, int(differs)), done)
+
+
+@unix_only("shell scripts to stand in for the program")
+@not_under_qemu("the campaign replays with a stand-in started as a native program is")
+class Verdict(ProgramTest):
+    def test_a_crash_a_hang_or_a_difference_fails_the_campaign(self):
+        # Stand-in findings, as AFL++ leaves them: inputs in its queue, crashes and hangs folders (each beside a
+        # README.txt of its own, not an input), and its figures. The stand-in program answers 1 to anything, as
+        # the model does to INPUT; OTHER is an input the model answers otherwise.
+        other = b"1\n1\n9\n"
+        # (what, the queue, the crashes, the hangs, the inputs AFL++ says it kept, whether the campaign fails)
+        cases = [
+            ("a queue as the model says", [INPUT], [], [], 1, False),
+            ("a crash", [INPUT], [INPUT], [], 2, True),
+            ("a hang", [INPUT], [], [INPUT], 2, True),
+            ("a queue that differs from the model", [INPUT, other], [], [], 2, True),
+            ("fewer inputs found than AFL++ says it kept", [INPUT], [], [], 2, True),
+            ("nothing kept", [], [], [], 0, True),
+        ]
+        for what, queue, crashes, hangs, count, fails in cases:
+            with self.subTest(what), tempfile.TemporaryDirectory() as scratch:
+                program = os.path.join(scratch, "stand-in")
+                with open(program, "w") as f:
+                    f.write('#!/bin/sh\ncat >/dev/null\nprintf "1\\n"\n')
+                os.chmod(program, stat.S_IRWXU)
+                findings = os.path.join(scratch, "findings")
+                for folder, inputs in (("queue", queue), ("crashes", crashes), ("hangs", hangs)):
+                    os.makedirs(os.path.join(findings, "default", folder))
+                    with open(os.path.join(findings, "default", folder, "README.txt"), "w") as f:
+                        f.write("not an input\n")
+                    for number, data in enumerate(inputs):
+                        with open(os.path.join(findings, "default", folder, f"id:{number:06},orig:seed"), "wb") as f:
+                            f.write(data)
+                stats = {
+                    "execs_done": "100",
+                    "run_time": "2",
+                    "corpus_found": "0",
+                    "corpus_count": str(count - len(crashes) - len(hangs)),
+                    "saved_crashes": str(len(crashes)),
+                    "saved_hangs": str(len(hangs)),
+                }
+                lines, failed = campaign.verdict(findings, stats, program)
+                self.assertEqual(failed, fails, lines)
+                said = f"{len(crashes)} crashes, {len(hangs)} hangs, {int(other in queue)} differences from the model"
+                self.assertIn(said, lines[0])
+                if fails:
+                    self.assertEqual(lines[-1], f"fuzz: FAILED; the inputs are under {findings}")
+                if other in queue:
+                    self.assertTrue(lines[1].startswith(f"fuzz: differs from the model: {findings}"), lines)
 
 
 class Seeds(ProgramTest):
