@@ -886,6 +886,13 @@ ROWS = [
         Test("test_harness.Bound.test_a_program_that_does_not_end_is_stopped_within_the_bound"),
     ),
     row(
+        "a run waited for while a process it started holds its output open",
+        "tests/harness.py",
+        "        thread.join(max(0, deadline - time.monotonic()))\n",
+        "        thread.join()\n",
+        Test("test_harness.Bound.test_a_program_that_leaves_its_output_held_open_is_stopped_within_the_bound"),
+    ),
+    row(
         "a run ended by a signal seen as an exit with the signal's number",
         "tests/harness.py",
         "        self.status = status\n",

@@ -144,11 +144,18 @@ def _run_once(argv: list[str], stdin, data: bytes | None, timeout: float, popen:
     threads = [threading.Thread(target=drain, args=(n,)) for n in ("stdout", "stderr") if getattr(proc, n)]
     if data is not None:
         threads.append(threading.Thread(target=feed))
+    deadline = time.monotonic() + timeout
     for thread in threads:
         thread.start()
     timed_out = _wait(proc, timeout)
     for thread in threads:
-        thread.join()
+        thread.join(max(0, deadline - time.monotonic()))
+    if any(thread.is_alive() for thread in threads):
+        # It exited, but what it started holds its output open (or its input unread): a hang all the same.
+        stop(proc)
+        for thread in threads:
+            thread.join()
+        raise TimeoutError(f"{argv} left a process holding its output open past {timeout} s")
     if timed_out:
         raise TimeoutError(f"{argv} did not finish within {timeout} s")
     return Result(written.get("stdout", b""), written.get("stderr", b""), proc.returncode)

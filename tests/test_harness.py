@@ -171,6 +171,19 @@ class Bound(ProgramTest):
             run(b"1 1 5\n", wrapper=["sh", "-c", "sleep 60"])
         self.assertLess(time.monotonic() - started, 6)
 
+    @skip_if(
+        KIND != "native",
+        "the bound is the harness's, tested once, on a native build",
+        expected_on=("sanitized", "windows", "qemu"),
+    )
+    def test_a_program_that_leaves_its_output_held_open_is_stopped_within_the_bound(self):
+        # It exits at once, but a process it started keeps its standard output open: the run is not over
+        # until that closes, so it is a hang too, stopped (that process with it) within the bound given.
+        started = time.monotonic()
+        with self.assertRaisesRegex(TimeoutError, "left a process holding its output open"):
+            run(b"1 1 5\n", wrapper=["sh", "-c", "sleep 10 & echo 1"], bound=0.5)
+        self.assertLess(time.monotonic() - started, 1.5)
+
 
 if __name__ == "__main__":
     unittest.main()
