@@ -7,7 +7,9 @@ manual page, anywhere in it, whose command runs min-removals (at its start, or a
 parenthesis, a semicolon or an ampersand); each is run by bash from the repository's top folder, with
 the folder of the program under test first on PATH, and must show exactly what its document shows.
 Every message heading of the manual's DIAGNOSTICS must be shown by one of them, a placeholder such as
-`reason` standing for any words. The manual page lints clean.
+`reason` standing for any words. The manual page lints clean. What the prose of README.md, the manual or
+doc/README-windows.txt says a message says ("the message says the test count is not a decimal integer") is
+what the program's message says, word for word, for the input the paragraph is about.
 
 The examples that run GNU parallel, the recipes for many batch files (README.md's "Many batch files",
 and the manual's on one machine and across machines), must give what one run per file gives; the one
@@ -33,12 +35,14 @@ import threading
 import time
 import unittest
 
+from cases import NOT_DECIMAL, OUT_OF_MEMORY, P, READ_ERROR, WRITE_ERROR
 from harness import BOUND, EXE, KIND, ProgramTest, Result, first_difference, run, skip_if
 from transcripts import transcripts
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 README = os.path.join(TOP, "README.md")
 PAGE = os.path.join(TOP, "doc", "min-removals.1")
+WINDOWS_README = os.path.join(TOP, "doc", "README-windows.txt")
 ENV = dict(os.environ, PATH=os.path.dirname(os.path.abspath(EXE)) + os.pathsep + os.environ["PATH"])
 PROMPT = "$ "
 # A command that runs min-removals: at its start, or after a pipe, a parenthesis, a ; or a &.
@@ -131,20 +135,20 @@ STATUS_CAUSES = [
         "the input was malformed",
         lambda: (b"2 1 5 2 7 x", {}),
         "0\n",
-        "min-removals: line 1: test case 2: value 2: not a decimal integer: 'x'\n",
+        P + f"line 1: test case 2: value 2: {NOT_DECIMAL}: 'x'\n",
     ),
-    ("could not be read", lambda: (os.open("/", os.O_RDONLY), {}), "", "min-removals: read error: Is a directory\n"),
+    ("could not be read", lambda: (os.open("/", os.O_RDONLY), {}), "", P + f"{READ_ERROR}: Is a directory\n"),
     (
         "memory ran out",
         lambda: (b"2 1 5 %d " % REPEATED + b"7 " * REPEATED, {"preexec_fn": limit_address_space(16 * 1024)}),
         "0\n",
-        "min-removals: test case 2: out of memory\n",
+        P + f"test case 2: {OUT_OF_MEMORY}\n",
     ),
     (
         "the answers could not be written",
         lambda: (b"1 1 5", {"stdout": os.open("/dev/full", os.O_WRONLY)}),
         "",
-        "min-removals: write error: No space left on device\n",
+        P + f"{WRITE_ERROR}: No space left on device\n",
     ),
 ]
 
@@ -222,6 +226,41 @@ class Examples(ProgramTest):
 
     def test_manual(self):
         self.check(manual_examples(), "the manual page")
+
+
+# What a document's prose says a message says, as "(the message says the test count is not a decimal integer)",
+# and what its paragraph is about: the inputs that show it. The Windows program reads these bytes as this one does.
+SAYS = re.compile(r"\bthe message says the (?P<place>.+?) is (?P<problem>.+?)(?=[);:]|\.(?:\s|$))")
+ABOUT = {
+    "byte-order mark": [b"\xef\xbb\xbf3\n", "3\n".encode("utf-16")],  # UTF-8's and UTF-16's
+}
+
+
+@native_only
+@needs_mandoc
+class QuotedMessages(ProgramTest):
+    def test_what_the_prose_says_a_message_says_is_what_it_says(self):
+        with open(WINDOWS_README) as f:
+            windows = f.read()
+        documents = {"README.md": readme(), "the manual": "\n".join(manual()), "doc/README-windows.txt": windows}
+        for name, text in documents.items():
+            for paragraph in re.split(r"\n\s*\n", text):
+                said = " ".join(paragraph.split())
+                claims = list(SAYS.finditer(said))
+                self.assertEqual(len(claims), said.count("message says"), f"{name}: a claim not read in {said!r}")
+                for claim in claims:
+                    with self.subTest(f"{name}: {claim[0]}"):
+                        subjects = [subject for subject in ABOUT if subject in said]
+                        self.assertEqual(len(subjects), 1, f"{name}: no one input known for {claim[0]!r} in {said!r}")
+                        place, problem = map(re.escape, (claim["place"], claim["problem"]))
+                        for data in ABOUT[subjects[0]]:
+                            result = run(data)
+                            self.assertRegex(
+                                result.stderr,
+                                rf"\Amin-removals: line \d+: {place}: {problem}: '.*'\n\Z",
+                                f"{name} says {claim[0]!r} of {data!r}",
+                            )
+                            self.assertEqual((result.stdout, result.status), ("", 1), result)
 
 
 STAND_IN = "#!/bin/sh\necho 'the other min-removals'\n"
