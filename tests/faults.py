@@ -6,7 +6,9 @@ narrowed below what it is for (a row of a table shortened, a bound loosened, a p
 CI, even where another test would still catch the fault.
 
 A change is a text that must occur exactly once in its file and what it becomes; a row whose text is
-gone fails, to be brought up to date. The faults are planted one at a time in a copy of the sources
+gone fails, to be brought up to date. In a text, `...` stands for whatever the line holds there, so
+that a row finds code by its name rather than by a figure a sound change alters (`chunk_values = ...;`);
+in what it becomes, each `...` is what the text's matched, in order. The faults are planted one at a time in a copy of the sources
 (a folder of their own, `.git` included), each build made there as its preset says. A check is:
 
 - a test, by its unittest id and, where it has one, its subtest's label, run alone as CTest runs its
@@ -132,14 +134,14 @@ ROWS = [
     row(
         "a line number's buffer too short",
         MAIN,
-        "char at_line[32]",
+        "char at_line[...]",
         "char at_line[11]",
         Test(MALFORMED_TEST, "a fault on line 100,001"),
     ),
     row(
         "a place's buffer too short",
         MAIN,
-        "char place[64]",
+        "char place[...]",
         "char place[28]",
         Test(MALFORMED_TEST, "a fault in test case 65,537"),
     ),
@@ -153,11 +155,11 @@ ROWS = [
         Test(ROWS_TEST, preset="sanitize"),
     ),
     row(
-        "a token of exactly 32 bytes shown cut",
+        "a token of exactly the shown length shown cut",
         MAIN,
         'token_length > shown_bytes ? "\'..." : "\'"',
         'token_length >= shown_bytes ? "\'..." : "\'"',
-        Test(MALFORMED_TEST, "a token of 32 bytes is shown whole"),
+        Test(MALFORMED_TEST, "a token of the shown length is shown whole"),
     ),
     row(
         "an answer held back until the byte after a sign glued to its last value",
@@ -364,8 +366,8 @@ ROWS = [
     row(
         "a fault seen only on standard error",
         MAIN,
-        '"not a decimal integer"',
-        '"not a decimal number"',
+        'not_decimal = "...";',
+        'not_decimal = "... here";',
         Command(FUZZ, "fuzz", says=r"^fuzz: differs from the model: "),
     ),
     row(
@@ -494,32 +496,31 @@ ROWS = [
     row(
         "a DIAGNOSTICS example's message changed",
         "doc/min-removals.1",
-        "not a decimal integer: '-'\n",
-        "not a decimal integer: '5-'\n",
+        "value 2: ...: '-'\n",
+        "value 2: ...: '5-'\n",
         Test("test_docs.Examples.test_manual", "printf '1 2 5- 5\\n' | min-removals"),
     ),
-    Row(
-        # The prose alone cannot disagree with a test; its example, made to agree with it, shows the cut.
+    row(
+        # The tables take the cut from the manual, and hold it to the program.
         "the manual's cut of a shown token said to be at 64 bytes",
-        (
-            ("doc/min-removals.1", "a token longer than 32 bytes", "a token longer than 64 bytes"),
-            (
-                "doc/min-removals.1",
-                "'abcdefghijklmnopqrstuvwxyzABCDEF'...",
-                "'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN'",
-            ),
-        ),
-        Test(
-            "test_docs.Examples.test_manual",
-            "printf '1 1 %s\\n' abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN | min-removals",
-        ),
+        "doc/min-removals.1",
+        "a token longer than ... bytes",
+        "a token longer than 64 bytes",
+        Test(MALFORMED_TEST, "a long token is cut"),
     ),
     row(
         "a DIAGNOSTICS message without an example",
         "doc/min-removals.1",
-        ".Bd -literal\n$ min-removals < /\nmin-removals: read error: Is a directory\n.Ed\n",
+        ".Bd -literal\n$ min-removals < /\n...\n.Ed\n",
         "",
         Test("test_docs.Manual.test_every_message_has_an_example", "min-removals: read error: reason"),
+    ),
+    row(
+        "README-windows.txt's prose giving a message in words the program does not write",
+        "doc/README-windows.txt",
+        "message says the test count is ...)",
+        "message says the test count is not a number)",
+        Test("test_docs.QuotedMessages.test_what_the_prose_says_a_message_says_is_what_it_says"),
     ),
     row(
         "a lint warning in the manual",
@@ -699,8 +700,8 @@ ROWS = [
     row(
         "a write error's reason not kept",
         MAIN,
-        'report_io_error("write error", errno)',
-        'report_io_error("write error", 0)',
+        "report_io_error(..., errno)",
+        "report_io_error(..., 0)",
         Test("test_io_errors.WriteErrors.test_unwritable_output", "a reader gone, SIGPIPE ignored"),
     ),
     Row(
@@ -751,7 +752,7 @@ ROWS = [
         # A claimed count of 2,000,000,000 fills a chunk of 128 MiB before a second value arrives.
         "a chunk of 2^25 values, zero-filled",
         (
-            (MAIN, "chunk_values = 16 * 1024;", "chunk_values = 32 * 1024 * 1024;"),
+            (MAIN, "chunk_values = ...;", "chunk_values = 32 * 1024 * 1024;"),
             (MAIN, "std::make_unique_for_overwrite<std::int32_t[]>", "std::make_unique<std::int32_t[]>"),
         ),
         Test("test_resources.Resources.test_claimed_count_costs_nothing_until_values_arrive"),
@@ -1043,8 +1044,8 @@ ROWS = [
     row(
         "the zip: README.txt giving status 0 for input ended early by Ctrl-Z",
         "doc/README-windows.txt",
-        "value count: unexpected end of input\n    > echo %ERRORLEVEL%\n    1\n",
-        "value count: unexpected end of input\n    > echo %ERRORLEVEL%\n    0\n",
+        "value count: ...\n    > echo %ERRORLEVEL%\n    1\n",
+        "value count: ...\n    > echo %ERRORLEVEL%\n    0\n",
         Test("test_zip.Readme.test_command_prompt_lines", "11: echo %ERRORLEVEL%", preset="windows"),
     ),
     # What users download: notices, and the lines they act on.
@@ -1285,6 +1286,26 @@ def passed_in_this_run(check, phases: set[str]) -> bool:
     return verdicts(build).get(suite) == "" and any(ran.search(o) for o in outputs)
 
 
+# In a change's text, what stands for whatever the line holds there.
+ANY = "..."
+
+
+def occurrences(content: str, text: str) -> list[re.Match]:
+    """Where a change's text occurs in a file's content: each `...` in it matches as much of its line as lets
+    the rest match (a literal `...` as well)."""
+    return list(re.finditer("([^\n]*)".join(map(re.escape, text.split(ANY))), content))
+
+
+def replaced(content: str, found: re.Match, becomes: str) -> str:
+    """The content with the text found replaced by what it becomes, each `...` in that by what the text's
+    matched, in order."""
+    parts = becomes.split(ANY)
+    if len(parts) > 1 and len(parts) - 1 != len(found.groups()):
+        raise RuntimeError(f"{becomes!r} has {len(parts) - 1} '...', where its text has {len(found.groups())}")
+    new = parts[0] + "".join(matched + part for matched, part in zip(found.groups(), parts[1:]))
+    return content[: found.start()] + new + content[found.end() :]
+
+
 def plant(copy, changes, originals):
     """Plants the changes, keeping in `originals` what to write back, even of those planted before one fails."""
     for path, text, becomes in changes:
@@ -1294,10 +1315,11 @@ def plant(copy, changes, originals):
                 originals[path] = f.read()
         with open(full) as f:
             content = f.read()
-        if content.count(text) != 1:
-            raise RuntimeError(f"{text!r} occurs {content.count(text)} times in {path}, not once")
+        found = occurrences(content, text)
+        if len(found) != 1:
+            raise RuntimeError(f"{text!r} occurs {len(found)} times in {path}, not once")
         with open(full, "w") as f:
-            f.write(content.replace(text, becomes))
+            f.write(replaced(content, found[0], becomes))
     copy.generation += 1
 
 
