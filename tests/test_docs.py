@@ -8,8 +8,8 @@ parenthesis, a semicolon or an ampersand); each is run by bash from the reposito
 the folder of the program under test first on PATH, and must show exactly what its document shows.
 Every message heading of the manual's DIAGNOSTICS must be shown by one of them, a placeholder such as
 `reason` standing for any words. The manual page lints clean. What the prose of README.md, the manual or
-doc/README-windows.txt says a message says ("the message says the test count is not a decimal integer") is
-what the program's message says, word for word, for the input the paragraph is about.
+doc/README-windows.txt says a message says ("the message says the test count is ...") is what the program's
+message says, word for word, for the input the paragraph is about.
 
 The examples that run GNU parallel, the recipes for many batch files (README.md's "Many batch files",
 and the manual's on one machine and across machines), must give what one run per file gives; the one
@@ -228,7 +228,7 @@ class Examples(ProgramTest):
         self.check(manual_examples(), "the manual page")
 
 
-# What a document's prose says a message says, as "(the message says the test count is not a decimal integer)",
+# What a document's prose says a message says, as "(the message says the test count is PROBLEM)",
 # and what its paragraph is about: the inputs that show it. The Windows program reads these bytes as this one does.
 SAYS = re.compile(r"\bthe message says the (?P<place>.+?) is (?P<problem>.+?)(?=[);:]|\.(?:\s|$))")
 ABOUT = {
