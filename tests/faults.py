@@ -8,8 +8,9 @@ CI, even where another test would still catch the fault.
 A change is a text that must occur exactly once in its file and what it becomes; a row whose text is
 gone fails, to be brought up to date. In a text, `...` stands for whatever the line holds there, so
 that a row finds code by its name rather than by a figure a sound change alters (`chunk_values = ...;`);
-in what it becomes, each `...` is what the text's matched, in order. The faults are planted one at a time in a copy of the sources
-(a folder of their own, `.git` included), each build made there as its preset says. A check is:
+in what it becomes, each `...` is what the text's matched, in order (changes.py). The faults are
+planted one at a time in a copy of the sources (a folder of their own, `.git` included), each build
+made there as its preset says. A check is:
 
 - a test, by its unittest id and, where it has one, its subtest's label, run alone as CTest runs its
   suite (its command and environment, read from CTest) in the preset's build, after cpack where the
@@ -35,6 +36,7 @@ import time
 from concurrent.futures import FIRST_EXCEPTION, ThreadPoolExecutor, wait
 from dataclasses import dataclass
 
+from changes import occurrences, replaced
 from verdicts import runs, verdicts
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -293,6 +295,20 @@ ROWS = [
             "test_verdicts.Verdicts.test_a_suite_run_twice_passes_only_if_it_passed_both_times",
             "failing in junit-1.xml",
         ),
+    ),
+    row(
+        "a planted change's ... given back out of order",
+        "tests/changes.py",
+        "zip(found.groups(), parts[1:])",
+        "zip(found.groups()[::-1], parts[1:])",
+        Test("test_changes.Changes.test_table", "what it matched, given back in order"),
+    ),
+    row(
+        "a planted change with fewer ... than its text let through",
+        "tests/changes.py",
+        "if len(parts) > 1 and len(parts) - 1 != len(found.groups()):",
+        "if False:",
+        Test("test_changes.Changes.test_what_it_becomes_gives_back_what_the_text_matched_or_nothing"),
     ),
     row(
         "arm64's packages never checked",
@@ -1284,26 +1300,6 @@ def passed_in_this_run(check, phases: set[str]) -> bool:
     name = check.id.rsplit(".", 1)[1]
     ran = re.compile(rf"^{name} \({re.escape(check.id)}\)(\n.*)?? \.\.\. ok$", re.M)
     return verdicts(build).get(suite) == "" and any(ran.search(o) for o in outputs)
-
-
-# In a change's text, what stands for whatever the line holds there.
-ANY = "..."
-
-
-def occurrences(content: str, text: str) -> list[re.Match]:
-    """Where a change's text occurs in a file's content: each `...` in it matches as much of its line as lets
-    the rest match (a literal `...` as well)."""
-    return list(re.finditer("([^\n]*)".join(map(re.escape, text.split(ANY))), content))
-
-
-def replaced(content: str, found: re.Match, becomes: str) -> str:
-    """The content with the text found replaced by what it becomes, each `...` in that by what the text's
-    matched, in order."""
-    parts = becomes.split(ANY)
-    if len(parts) > 1 and len(parts) - 1 != len(found.groups()):
-        raise RuntimeError(f"{becomes!r} has {len(parts) - 1} '...', where its text has {len(found.groups())}")
-    new = parts[0] + "".join(matched + part for matched, part in zip(found.groups(), parts[1:]))
-    return content[: found.start()] + new + content[found.end() :]
 
 
 def plant(copy, changes, originals):
