@@ -1080,6 +1080,20 @@ ROWS = [
         Test("test_docs.Readme.test_exit_status", "the answers could not be written"),
     ),
     row(
+        "docs: README-windows.txt's exit status for malformed input 2, not 1",
+        "doc/README-windows.txt",
+        "and 1 when the\ninput was malformed",
+        "and 2 when the\ninput was malformed",
+        Test("test_docs.WindowsReadme.test_exit_status", "the input was malformed"),
+    ),
+    row(
+        "docs: the manual's highest value said one lower",
+        "doc/min-removals.1",
+        "\\-2147483648 to 2147483647.",
+        "\\-2147483648 to 2147483646.",
+        Test("test_docs.Manual.test_the_range_of_a_number_is_the_programs", "2147483647 refused"),
+    ),
+    row(
         "docs: the README's PATH line appending the checkout's build",
         "README.md",
         'export PATH="$PWD/build/release:$PATH"',

@@ -9,14 +9,15 @@ the folder of the program under test first on PATH, and must show exactly what i
 Every message heading of the manual's DIAGNOSTICS must be shown by one of them, a placeholder such as
 `reason` standing for any words. The manual page lints clean. What the prose of README.md, the manual or
 doc/README-windows.txt says a message says ("the message says the test count is ...") is what the program's
-message says, word for word, for the input the paragraph is about.
+message says, word for word, for the input the paragraph is about. The range of a number the manual
+states is the program's: its ends are values, and one beyond either is refused.
 
 The examples that run GNU parallel, the recipes for many batch files (README.md's "Many batch files",
 and the manual's on one machine and across machines), must give what one run per file gives; the one
 across machines runs with a stand-in for ssh in place of its machines.
 
-The exit statuses that the manual's EXIT STATUS and README.md's "Exit status and messages" give are
-those the program gives: each cause of a status they name is run, and must give that status, with
+The exit statuses that the manual's EXIT STATUS and the "Exit status and messages" of README.md and
+doc/README-windows.txt give are those the program gives: each cause of a status they name is run, and must give that status, with
 exactly the output and the message it gives. README.md's line that puts the checkout's build first on
 PATH must do so in a shell where another min-removals is on PATH already.
 
@@ -35,7 +36,7 @@ import threading
 import time
 import unittest
 
-from cases import NOT_DECIMAL, OUT_OF_MEMORY, P, READ_ERROR, WRITE_ERROR
+from cases import NOT_DECIMAL, OUT_OF_MEMORY, OUT_OF_RANGE, P, READ_ERROR, WRITE_ERROR
 from harness import BOUND, EXE, KIND, ProgramTest, Result, first_difference, run, skip_if
 from transcripts import transcripts
 
@@ -193,6 +194,19 @@ class Manual(StatusTest):
     def test_exit_status(self):
         self.check_statuses(exit_statuses("\n".join(section(manual(), "EXIT STATUS"))), "the manual's EXIT STATUS")
 
+    def test_the_range_of_a_number_is_the_programs(self):
+        # The ends the manual states are values, and one beyond either is refused.
+        said = re.findall(r"\brange (-?\d+) to (-?\d+)\.", " ".join(manual()))
+        self.assertEqual(len(said), 1, f"the manual states a number's range not once: {said}")
+        lowest, highest = map(int, said[0])
+        with self.subTest("the ends"):
+            self.assertRun(run(f"1 3 {lowest} {highest} {lowest}"), [1])
+        for beyond in (lowest - 1, highest + 1):
+            with self.subTest(f"{beyond} refused"):
+                self.assertRun(
+                    run(f"1 1 {beyond}"), [], P + f"line 1: test case 1: value 1: {OUT_OF_RANGE}: '{beyond}'"
+                )
+
     def test_every_message_has_an_example(self):
         headings = [
             line.strip() for line in section(manual(), "DIAGNOSTICS") if line.startswith(" " * 5 + "min-removals: ")
@@ -261,6 +275,17 @@ class QuotedMessages(ProgramTest):
                                 f"{name} says {claim[0]!r} of {data!r}",
                             )
                             self.assertEqual((result.stdout, result.status), ("", 1), result)
+
+
+@native_only
+class WindowsReadme(StatusTest):
+    def test_exit_status(self):
+        # The Windows program gives this one's statuses; their causes are run here.
+        with open(WINDOWS_README) as f:
+            found = re.search(r"^Exit status and messages\n-+\n\n(.*?)\n\n", f.read(), re.S | re.M)
+        self.assertTrue(found, 'doc/README-windows.txt has no "Exit status and messages" paragraph')
+        where = 'doc/README-windows.txt\'s "Exit status and messages"'
+        self.check_statuses(exit_statuses(" ".join(found[1].split())), where)
 
 
 STAND_IN = "#!/bin/sh\necho 'the other min-removals'\n"
