@@ -1094,6 +1094,13 @@ ROWS = [
         Test("test_docs.Manual.test_the_range_of_a_number_is_the_programs", "2147483647 refused"),
     ),
     row(
+        "docs: the README's reason for a reader gone with SIGPIPE ignored cut short",
+        "README.md",
+        "`Broken pipe`",
+        "`Broken`",
+        Test("test_docs.Readme.test_a_reader_gone_is_as_the_readme_says", "SIGPIPE ignored"),
+    ),
+    row(
         "docs: the README's PATH line appending the checkout's build",
         "README.md",
         'export PATH="$PWD/build/release:$PATH"',

@@ -19,7 +19,8 @@ across machines runs with a stand-in for ssh in place of its machines.
 The exit statuses that the manual's EXIT STATUS and the "Exit status and messages" of README.md and
 doc/README-windows.txt give are those the program gives: each cause of a status they name is run, and must give that status, with
 exactly the output and the message it gives. README.md's line that puts the checkout's build first on
-PATH must do so in a shell where another min-removals is on PATH already.
+PATH must do so in a shell where another min-removals is on PATH already, and what it says a reader gone
+does (the shell's status, and where SIGPIPE is ignored, the message and status) is what the program does.
 
 The manual is read as its text (cmake/ManualText.cmake), as a reader sees it. The documents show a
 native Unix build, so the suite runs on one only."""
@@ -30,6 +31,7 @@ import random
 import re
 import resource
 import shutil
+import signal
 import subprocess
 import tempfile
 import threading
@@ -297,6 +299,24 @@ class Readme(StatusTest):
         found = re.search(r"^## Exit status and messages\n\n(.*?)\n\n", readme(), re.S | re.M)
         self.assertTrue(found, 'README.md has no "Exit status and messages" paragraph')
         self.check_statuses(exit_statuses(" ".join(found[1].split())), 'README.md\'s "Exit status and messages"')
+
+    def test_a_reader_gone_is_as_the_readme_says(self):
+        # "... the shell gives status 141 (where SIGPIPE is ignored, it is a write error: `Broken pipe`, status 1)."
+        said = re.findall(
+            r"the shell gives status (\d+) \(where SIGPIPE is ignored, it is a (.+?): `(.+?)`, status (\d+)\)",
+            " ".join(readme().split()),
+        )
+        self.assertEqual(len(said), 1, "README.md says not once what a reader gone does")
+        killed, problem, reason, status = said[0]
+        reader, gone = os.pipe()
+        os.close(reader)
+        self.addCleanup(os.close, gone)
+        with self.subTest("SIGPIPE"):
+            result = run(b"2 1 5 1 6", stdout=gone)
+            self.assertEqual((result.stderr, 128 - result.status), ("", int(killed)), result)
+        with self.subTest("SIGPIPE ignored"):
+            result = run(b"2 1 5 1 6", stdout=gone, preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+            self.assertEqual((result.stderr, result.status), (f"{P}{problem}: {reason}\n", int(status)), result)
 
     def test_install_line_installs_where_the_readme_says(self):
         # The README's line, run without sudo into a prefix of its own, installs the release build's
