@@ -539,6 +539,13 @@ ROWS = [
         Test("test_docs.QuotedMessages.test_what_the_prose_says_a_message_says_is_what_it_says"),
     ),
     row(
+        "the manual's long token said to be longer than it is",
+        "doc/min-removals.1",
+        "the last one here is ... bytes long",
+        "the last one here is 1... bytes long",
+        Test("test_docs.Manual.test_the_long_token_shown_is_as_long_as_it_says_and_cut"),
+    ),
+    row(
         "a lint warning in the manual",
         "doc/min-removals.1",
         ".Xr rsync 1\n",

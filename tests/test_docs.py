@@ -10,7 +10,8 @@ Every message heading of the manual's DIAGNOSTICS must be shown by one of them, 
 `reason` standing for any words. The manual page lints clean. What the prose of README.md, the manual or
 doc/README-windows.txt says a message says ("the message says the test count is ...") is what the program's
 message says, word for word, for the input the paragraph is about. The range of a number the manual
-states is the program's: its ends are values, and one beyond either is refused.
+states is the program's: its ends are values, and one beyond either is refused. The long token of its
+examples is as long as it says, and longer than the cut (cases.SHOWN).
 
 The examples that run GNU parallel, the recipes for many batch files (README.md's "Many batch files",
 and the manual's on one machine and across machines), must give what one run per file gives; the one
@@ -38,7 +39,7 @@ import threading
 import time
 import unittest
 
-from cases import NOT_DECIMAL, OUT_OF_MEMORY, OUT_OF_RANGE, P, READ_ERROR, WRITE_ERROR
+from cases import NOT_DECIMAL, OUT_OF_MEMORY, OUT_OF_RANGE, P, READ_ERROR, SHOWN, WRITE_ERROR
 from harness import BOUND, EXE, KIND, ProgramTest, Result, first_difference, run, skip_if
 from transcripts import transcripts
 
@@ -208,6 +209,20 @@ class Manual(StatusTest):
                 self.assertRun(
                     run(f"1 1 {beyond}"), [], P + f"line 1: test case 1: value 1: {OUT_OF_RANGE}: '{beyond}'"
                 )
+
+    def test_the_long_token_shown_is_as_long_as_it_says_and_cut(self):
+        # "(the last one here is N bytes long):", then examples whose last gives a token of N bytes, longer than
+        # the cut; the examples themselves are run (Examples).
+        lines = manual()
+        said = [n for n, line in enumerate(lines) if "the last one here is" in line]
+        self.assertEqual(len(said), 1, "the manual does not say once how long its long token is")
+        length = int(re.search(r"the last one here is (\d+) bytes long", lines[said[0]])[1])
+        block = [line.strip() for line in lines[said[0] + 2 :]]
+        commands = [line for line in block[: block.index("")] if line.startswith("$ ")]
+        token = re.fullmatch(r"\$ printf '1 1 %s\\n' (\S+) \| min-removals", commands[-1] if commands else "")
+        self.assertTrue(token, f"the last example after the length is not a token given to printf: {commands}")
+        self.assertEqual(len(token[1]), length, token[0])
+        self.assertGreater(length, SHOWN, "the long token is not cut")
 
     def test_every_message_has_an_example(self):
         headings = [
