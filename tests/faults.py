@@ -1098,7 +1098,7 @@ ROWS = [
         "doc/min-removals.1",
         "\\-2147483648 to 2147483647.",
         "\\-2147483648 to 2147483646.",
-        Test("test_docs.Manual.test_the_range_of_a_number_is_the_programs", "2147483647 refused"),
+        Test("test_docs.Manual.test_the_range_of_a_number_is_the_programs", "one above the highest refused"),
     ),
     row(
         "docs: the README's reason for a reader gone with SIGPIPE ignored cut short",

@@ -204,8 +204,11 @@ class Manual(StatusTest):
         lowest, highest = map(int, said[0])
         with self.subTest("the ends"):
             self.assertRun(run(f"1 3 {lowest} {highest} {lowest}"), [1])
-        for beyond in (lowest - 1, highest + 1):
-            with self.subTest(f"{beyond} refused"):
+        for what, beyond in [
+            ("one below the lowest refused", lowest - 1),
+            ("one above the highest refused", highest + 1),
+        ]:
+            with self.subTest(what):
                 self.assertRun(
                     run(f"1 1 {beyond}"), [], P + f"line 1: test case 1: value 1: {OUT_OF_RANGE}: '{beyond}'"
                 )
