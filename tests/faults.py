@@ -5,11 +5,15 @@ names the one test or check written to catch it, which must fail on it alone. So
 narrowed below what it is for (a row of a table shortened, a bound loosened, a platform dropped) fails
 CI, even where another test would still catch the fault.
 
-A change is a text that must occur exactly once in its file and what it becomes. Before anything is
-planted, every row is held to the sources: its text there exactly once, its test defined, its
-subtest's label in a file (or computed by the test's module, or in the row's own fault). A row that
-fails this is stale: one line says what is missing, the run fails, and the row is no catch. The faults are planted one at a time in a copy of the sources
-(a folder of their own, `.git` included), each build made there as its preset says. A check is:
+A change is a text that must occur exactly once in its file and what it becomes; a row whose text is
+gone is stale (below). In a text, `...` stands for whatever the line holds there, so
+that a row finds code by its name rather than by a figure a sound change alters (`chunk_values = ...;`);
+in what it becomes, each `...` is what the text's matched, in order (changes.py). The faults are
+planted one at a time in a copy of the sources (a folder of their own, `.git` included), each build
+made there as its preset says. Before anything is planted, every row is held to the sources: its text
+there exactly once, its test defined, its subtest's label in a file (or computed by the test's module, or
+in the row's own fault). A row that fails this is stale: one line says what is missing, the run fails,
+and the row is no catch. A check is:
 
 - a test, by its unittest id and, where it has one, its subtest's label, run alone as CTest runs its
   suite (its command and environment, read from CTest) in the preset's build, after cpack where the
@@ -36,6 +40,7 @@ import time
 from concurrent.futures import FIRST_EXCEPTION, ThreadPoolExecutor, wait
 from dataclasses import dataclass, field
 
+from changes import occurrences, replaced
 from verdicts import runs, verdicts
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -141,14 +146,14 @@ ROWS = [
     row(
         "a line number's buffer too short",
         MAIN,
-        "char at_line[32]",
+        "char at_line[...]",
         "char at_line[11]",
         Test(MALFORMED_TEST, "a fault on line 100,001"),
     ),
     row(
         "a place's buffer too short",
         MAIN,
-        "char place[64]",
+        "char place[...]",
         "char place[28]",
         Test(MALFORMED_TEST, "a fault in test case 65,537"),
     ),
@@ -162,11 +167,11 @@ ROWS = [
         Test(ROWS_TEST, preset="sanitize"),
     ),
     row(
-        "a token of exactly 32 bytes shown cut",
+        "a token of exactly the shown length shown cut",
         MAIN,
         'token_length > shown_bytes ? "\'..." : "\'"',
         'token_length >= shown_bytes ? "\'..." : "\'"',
-        Test(MALFORMED_TEST, "a token of 32 bytes is shown whole"),
+        Test(MALFORMED_TEST, "a token of the shown length is shown whole"),
     ),
     row(
         "an answer held back until the byte after a sign glued to its last value",
@@ -324,6 +329,20 @@ ROWS = [
         ),
     ),
     row(
+        "a planted change's ... given back out of order",
+        "tests/changes.py",
+        "zip(found.groups(), parts[1:])",
+        "zip(found.groups()[::-1], parts[1:])",
+        Test("test_changes.Changes.test_table", "what it matched, given back in order"),
+    ),
+    row(
+        "a planted change with fewer ... than its text let through",
+        "tests/changes.py",
+        "if len(parts) > 1 and len(parts) - 1 != len(found.groups()):",
+        "if False:",
+        Test("test_changes.Changes.test_what_it_becomes_gives_back_what_the_text_matched_or_nothing"),
+    ),
+    row(
         "arm64's packages never checked",
         CI,
         '"arm64 arm64-shipped : huge docs zip"',
@@ -395,8 +414,8 @@ ROWS = [
     row(
         "a fault seen only on standard error",
         MAIN,
-        '"not a decimal integer"',
-        '"not a decimal number"',
+        'not_decimal = "...";',
+        'not_decimal = "... here";',
         Command(FUZZ, "fuzz", says=r"^fuzz: differs from the model: "),
     ),
     row(
@@ -560,32 +579,38 @@ ROWS = [
     row(
         "a DIAGNOSTICS example's message changed",
         "doc/min-removals.1",
-        "not a decimal integer: '-'\n",
-        "not a decimal integer: '5-'\n",
+        "value 2: ...: '-'\n",
+        "value 2: ...: '5-'\n",
         Test("test_docs.Examples.test_manual", "printf '1 2 5- 5\\n' | min-removals"),
     ),
-    Row(
-        # The prose alone cannot disagree with a test; its example, made to agree with it, shows the cut.
+    row(
+        # The tables take the cut from the manual, and hold it to the program.
         "the manual's cut of a shown token said to be at 64 bytes",
-        (
-            ("doc/min-removals.1", "a token longer than 32 bytes", "a token longer than 64 bytes"),
-            (
-                "doc/min-removals.1",
-                "'abcdefghijklmnopqrstuvwxyzABCDEF'...",
-                "'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN'",
-            ),
-        ),
-        Test(
-            "test_docs.Examples.test_manual",
-            "printf '1 1 %s\\n' abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN | min-removals",
-        ),
+        "doc/min-removals.1",
+        "a token longer than ... bytes",
+        "a token longer than 64 bytes",
+        Test(MALFORMED_TEST, "a long token is cut"),
     ),
     row(
         "a DIAGNOSTICS message without an example",
         "doc/min-removals.1",
-        ".Bd -literal\n$ min-removals < /\nmin-removals: read error: Is a directory\n.Ed\n",
+        ".Bd -literal\n$ min-removals < /\n...\n.Ed\n",
         "",
         Test("test_docs.Manual.test_every_message_has_an_example", "min-removals: read error: reason"),
+    ),
+    row(
+        "README-windows.txt's prose giving a message in words the program does not write",
+        "doc/README-windows.txt",
+        "message says the test count is ...)",
+        "message says the test count is not a number)",
+        Test("test_docs.QuotedMessages.test_what_the_prose_says_a_message_says_is_what_it_says"),
+    ),
+    row(
+        "the manual's long token said to be longer than it is",
+        "doc/min-removals.1",
+        "the last one here is ... bytes long",
+        "the last one here is 1... bytes long",
+        Test("test_docs.Manual.test_the_long_token_shown_is_as_long_as_it_says_and_cut"),
     ),
     row(
         "a lint warning in the manual",
@@ -765,8 +790,8 @@ ROWS = [
     row(
         "a write error's reason not kept",
         MAIN,
-        'report_io_error("write error", errno)',
-        'report_io_error("write error", 0)',
+        "report_io_error(..., errno)",
+        "report_io_error(..., 0)",
         Test("test_io_errors.WriteErrors.test_unwritable_output", "a reader gone, SIGPIPE ignored"),
     ),
     Row(
@@ -817,7 +842,7 @@ ROWS = [
         # A claimed count of 2,000,000,000 fills a chunk of 128 MiB before a second value arrives.
         "a chunk of 2^25 values, zero-filled",
         (
-            (MAIN, "chunk_values = 16 * 1024;", "chunk_values = 32 * 1024 * 1024;"),
+            (MAIN, "chunk_values = ...;", "chunk_values = 32 * 1024 * 1024;"),
             (MAIN, "std::make_unique_for_overwrite<std::int32_t[]>", "std::make_unique<std::int32_t[]>"),
         ),
         Test("test_resources.Resources.test_claimed_count_costs_nothing_until_values_arrive"),
@@ -1148,8 +1173,8 @@ ROWS = [
     row(
         "the zip: README.txt giving status 0 for input ended early by Ctrl-Z",
         "doc/README-windows.txt",
-        "value count: unexpected end of input\n    > echo %ERRORLEVEL%\n    1\n",
-        "value count: unexpected end of input\n    > echo %ERRORLEVEL%\n    0\n",
+        "value count: ...\n    > echo %ERRORLEVEL%\n    1\n",
+        "value count: ...\n    > echo %ERRORLEVEL%\n    0\n",
         Test("test_zip.Readme.test_command_prompt_lines", "11: echo %ERRORLEVEL%", preset="windows"),
     ),
     # What users download: notices, and the lines they act on.
@@ -1166,6 +1191,27 @@ ROWS = [
         "memory ran out, or the answers could not\nbe written.",
         "or memory ran out, and 2 when the answers could not\nbe written.",
         Test("test_docs.Readme.test_exit_status", "the answers could not be written"),
+    ),
+    row(
+        "docs: README-windows.txt's exit status for malformed input 2, not 1",
+        "doc/README-windows.txt",
+        "and 1 when the\ninput was malformed",
+        "and 2 when the\ninput was malformed",
+        Test("test_docs.WindowsReadme.test_exit_status", "the input was malformed"),
+    ),
+    row(
+        "docs: the manual's highest value said one lower",
+        "doc/min-removals.1",
+        "\\-2147483648 to 2147483647.",
+        "\\-2147483648 to 2147483646.",
+        Test("test_docs.Manual.test_the_range_of_a_number_is_the_programs", "one above the highest refused"),
+    ),
+    row(
+        "docs: the README's reason for a reader gone with SIGPIPE ignored cut short",
+        "README.md",
+        "`Broken pipe`",
+        "`Broken`",
+        Test("test_docs.Readme.test_a_reader_gone_is_as_the_readme_says", "SIGPIPE ignored"),
     ),
     row(
         "docs: the README's PATH line appending the checkout's build",
@@ -1424,11 +1470,6 @@ def passed_in_this_run(check, phases: set[str]) -> bool:
     return verdicts(build).get(suite) == "" and any(ran.search(o) for o in outputs)
 
 
-def occurrences(content: str, text: str) -> list[tuple[int, int]]:
-    """Where a change's text occurs in a file's content: the start and end of each occurrence."""
-    return [(m.start(), m.end()) for m in re.finditer(re.escape(text), content)]
-
-
 class Stale(Exception):
     """A row that no longer fits the sources: what of it is missing."""
 
@@ -1445,9 +1486,8 @@ def plant(copy, changes, originals):
         found = occurrences(content, text)
         if len(found) != 1:
             raise Stale(f"its text occurs {len(found)} times in {path}, not once: {text[:100]!r}")
-        ((start, end),) = found
         with open(full, "w") as f:
-            f.write(content[:start] + becomes + content[end:])
+            f.write(replaced(content, found[0], becomes))
     copy.generation += 1
 
 

@@ -4,10 +4,13 @@ Tokens are taken as `std::cin >> int` takes them: whitespace skipped, then an
 optional sign and decimal digits, as many leading zeros as there are; the first
 byte that is not a digit ends the number and stays in the input. A number of
 any length is judged in time linear in its length. Used by the randomized
-differential test and to replay what the fuzzer finds."""
+differential test and to replay what the fuzzer finds. Its words are its own,
+not the tables'; of the manual it takes only the shown length of a token."""
 
 import re
 from collections import Counter
+
+from contract import shown_bytes
 
 WHITESPACE = b" \t\n\v\f\r"
 SKIP = re.compile(rb"[ \t\n\v\f\r]*")
@@ -16,7 +19,7 @@ NUMBER = re.compile(rb"([+-]?)0*([0-9]+)")
 # Most digits a number in the 32-bit signed range has once its leading zeros are gone.
 RANGE_DIGITS = len(str(2**31))
 UP_TO_WHITESPACE = re.compile(rb"[^ \t\n\v\f\r]*")
-SHOWN = 32  # bytes of a token that a diagnostic shows
+SHOWN = shown_bytes()  # bytes of a token that a diagnostic shows, as the manual states it
 
 
 class Malformed(Exception):

@@ -5,7 +5,7 @@ import random
 import unittest
 from concurrent.futures import ThreadPoolExecutor
 
-from cases import ANSWERS, MALFORMED
+from cases import ANSWERS, MALFORMED, SHOWN
 from harness import KIND, REFERENCE, WINDOWS, ProgramTest, run, skip_if
 from model import WHITESPACE, model
 
@@ -34,9 +34,10 @@ JUNK = [
     b"\x1b[0m",
     b"\x7f",
     b"a'b\\c",
-    b"7" * 40,
-    b"-" + b"0" * 35 + b"1",
-    b"1" * 33 + b"z",
+    # Longer than a message shows, each by a few bytes more.
+    b"7" * (SHOWN + 8),
+    b"-" + b"0" * (SHOWN + 3) + b"1",
+    b"1" * (SHOWN + 1) + b"z",
 ]
 # What may follow the last test case, glued to it or not.
 AFTER = [b"junk", b"7", b"1.5", b"-3", b"+", b"x1", b"\x00", b"0x1f", b" 4 5 6", b"\n2 1 1"]

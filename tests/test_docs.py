@@ -7,16 +7,21 @@ manual page, anywhere in it, whose command runs min-removals (at its start, or a
 parenthesis, a semicolon or an ampersand); each is run by bash from the repository's top folder, with
 the folder of the program under test first on PATH, and must show exactly what its document shows.
 Every message heading of the manual's DIAGNOSTICS must be shown by one of them, a placeholder such as
-`reason` standing for any words. The manual page lints clean.
+`reason` standing for any words. The manual page lints clean. What the prose of README.md, the manual or
+doc/README-windows.txt says a message says ("the message says the test count is ...") is what the program's
+message says, word for word, for the input the paragraph is about. The range of a number the manual
+states is the program's: its ends are values, and one beyond either is refused. The long token of its
+examples is as long as it says, and longer than the cut (cases.SHOWN).
 
 The examples that run GNU parallel, the recipes for many batch files (README.md's "Many batch files",
 and the manual's on one machine and across machines), must give what one run per file gives; the one
 across machines runs with a stand-in for ssh in place of its machines.
 
-The exit statuses that the manual's EXIT STATUS and README.md's "Exit status and messages" give are
-those the program gives: each cause of a status they name is run, and must give that status, with
+The exit statuses that the manual's EXIT STATUS and the "Exit status and messages" of README.md and
+doc/README-windows.txt give are those the program gives: each cause of a status they name is run, and must give that status, with
 exactly the output and the message it gives. README.md's line that puts the checkout's build first on
-PATH must do so in a shell where another min-removals is on PATH already.
+PATH must do so in a shell where another min-removals is on PATH already, and what it says a reader gone
+does (the shell's status, and where SIGPIPE is ignored, the message and status) is what the program does.
 
 The manual is read as its text (cmake/ManualText.cmake), as a reader sees it. The documents show a
 native Unix build, so the suite runs on one only."""
@@ -27,18 +32,21 @@ import random
 import re
 import resource
 import shutil
+import signal
 import subprocess
 import tempfile
 import threading
 import time
 import unittest
 
+from cases import NOT_DECIMAL, OUT_OF_MEMORY, OUT_OF_RANGE, P, READ_ERROR, SHOWN, WRITE_ERROR
 from harness import BOUND, EXE, KIND, ProgramTest, Result, first_difference, run, skip_if
 from transcripts import transcripts
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 README = os.path.join(TOP, "README.md")
 PAGE = os.path.join(TOP, "doc", "min-removals.1")
+WINDOWS_README = os.path.join(TOP, "doc", "README-windows.txt")
 ENV = dict(os.environ, PATH=os.path.dirname(os.path.abspath(EXE)) + os.pathsep + os.environ["PATH"])
 PROMPT = "$ "
 # A command that runs min-removals: at its start, or after a pipe, a parenthesis, a ; or a &.
@@ -131,20 +139,20 @@ STATUS_CAUSES = [
         "the input was malformed",
         lambda: (b"2 1 5 2 7 x", {}),
         "0\n",
-        "min-removals: line 1: test case 2: value 2: not a decimal integer: 'x'\n",
+        P + f"line 1: test case 2: value 2: {NOT_DECIMAL}: 'x'\n",
     ),
-    ("could not be read", lambda: (os.open("/", os.O_RDONLY), {}), "", "min-removals: read error: Is a directory\n"),
+    ("could not be read", lambda: (os.open("/", os.O_RDONLY), {}), "", P + f"{READ_ERROR}: Is a directory\n"),
     (
         "memory ran out",
         lambda: (b"2 1 5 %d " % REPEATED + b"7 " * REPEATED, {"preexec_fn": limit_address_space(16 * 1024)}),
         "0\n",
-        "min-removals: test case 2: out of memory\n",
+        P + f"test case 2: {OUT_OF_MEMORY}\n",
     ),
     (
         "the answers could not be written",
         lambda: (b"1 1 5", {"stdout": os.open("/dev/full", os.O_WRONLY)}),
         "",
-        "min-removals: write error: No space left on device\n",
+        P + f"{WRITE_ERROR}: No space left on device\n",
     ),
 ]
 
@@ -189,6 +197,36 @@ class Manual(StatusTest):
     def test_exit_status(self):
         self.check_statuses(exit_statuses("\n".join(section(manual(), "EXIT STATUS"))), "the manual's EXIT STATUS")
 
+    def test_the_range_of_a_number_is_the_programs(self):
+        # The ends the manual states are values, and one beyond either is refused.
+        said = re.findall(r"\brange (-?\d+) to (-?\d+)\.", " ".join(manual()))
+        self.assertEqual(len(said), 1, f"the manual states a number's range not once: {said}")
+        lowest, highest = map(int, said[0])
+        with self.subTest("the ends"):
+            self.assertRun(run(f"1 3 {lowest} {highest} {lowest}"), [1])
+        for what, beyond in [
+            ("one below the lowest refused", lowest - 1),
+            ("one above the highest refused", highest + 1),
+        ]:
+            with self.subTest(what):
+                self.assertRun(
+                    run(f"1 1 {beyond}"), [], P + f"line 1: test case 1: value 1: {OUT_OF_RANGE}: '{beyond}'"
+                )
+
+    def test_the_long_token_shown_is_as_long_as_it_says_and_cut(self):
+        # "(the last one here is N bytes long):", then examples whose last gives a token of N bytes, longer than
+        # the cut; the examples themselves are run (Examples).
+        lines = manual()
+        said = [n for n, line in enumerate(lines) if "the last one here is" in line]
+        self.assertEqual(len(said), 1, "the manual does not say once how long its long token is")
+        length = int(re.search(r"the last one here is (\d+) bytes long", lines[said[0]])[1])
+        block = [line.strip() for line in lines[said[0] + 2 :]]
+        commands = [line for line in block[: block.index("")] if line.startswith("$ ")]
+        token = re.fullmatch(r"\$ printf '1 1 %s\\n' (\S+) \| min-removals", commands[-1] if commands else "")
+        self.assertTrue(token, f"the last example after the length is not a token given to printf: {commands}")
+        self.assertEqual(len(token[1]), length, token[0])
+        self.assertGreater(length, SHOWN, "the long token is not cut")
+
     def test_every_message_has_an_example(self):
         headings = [
             line.strip() for line in section(manual(), "DIAGNOSTICS") if line.startswith(" " * 5 + "min-removals: ")
@@ -224,6 +262,52 @@ class Examples(ProgramTest):
         self.check(manual_examples(), "the manual page")
 
 
+# What a document's prose says a message says, as "(the message says the test count is PROBLEM)",
+# and what its paragraph is about: the inputs that show it. The Windows program reads these bytes as this one does.
+SAYS = re.compile(r"\bthe message says the (?P<place>.+?) is (?P<problem>.+?)(?=[);:]|\.(?:\s|$))")
+ABOUT = {
+    "byte-order mark": [b"\xef\xbb\xbf3\n", "3\n".encode("utf-16")],  # UTF-8's and UTF-16's
+}
+
+
+@native_only
+@needs_mandoc
+class QuotedMessages(ProgramTest):
+    def test_what_the_prose_says_a_message_says_is_what_it_says(self):
+        with open(WINDOWS_README) as f:
+            windows = f.read()
+        documents = {"README.md": readme(), "the manual": "\n".join(manual()), "doc/README-windows.txt": windows}
+        for name, text in documents.items():
+            for paragraph in re.split(r"\n\s*\n", text):
+                said = " ".join(paragraph.split())
+                claims = list(SAYS.finditer(said))
+                self.assertEqual(len(claims), said.count("message says"), f"{name}: a claim not read in {said!r}")
+                for claim in claims:
+                    with self.subTest(f"{name}: {claim[0]}"):
+                        subjects = [subject for subject in ABOUT if subject in said]
+                        self.assertEqual(len(subjects), 1, f"{name}: no one input known for {claim[0]!r} in {said!r}")
+                        place, problem = map(re.escape, (claim["place"], claim["problem"]))
+                        for data in ABOUT[subjects[0]]:
+                            result = run(data)
+                            self.assertRegex(
+                                result.stderr,
+                                rf"\Amin-removals: line \d+: {place}: {problem}: '.*'\n\Z",
+                                f"{name} says {claim[0]!r} of {data!r}",
+                            )
+                            self.assertEqual((result.stdout, result.status), ("", 1), result)
+
+
+@native_only
+class WindowsReadme(StatusTest):
+    def test_exit_status(self):
+        # The Windows program gives this one's statuses; their causes are run here.
+        with open(WINDOWS_README) as f:
+            found = re.search(r"^Exit status and messages\n-+\n\n(.*?)\n\n", f.read(), re.S | re.M)
+        self.assertTrue(found, 'doc/README-windows.txt has no "Exit status and messages" paragraph')
+        where = 'doc/README-windows.txt\'s "Exit status and messages"'
+        self.check_statuses(exit_statuses(" ".join(found[1].split())), where)
+
+
 STAND_IN = "#!/bin/sh\necho 'the other min-removals'\n"
 
 
@@ -233,6 +317,24 @@ class Readme(StatusTest):
         found = re.search(r"^## Exit status and messages\n\n(.*?)\n\n", readme(), re.S | re.M)
         self.assertTrue(found, 'README.md has no "Exit status and messages" paragraph')
         self.check_statuses(exit_statuses(" ".join(found[1].split())), 'README.md\'s "Exit status and messages"')
+
+    def test_a_reader_gone_is_as_the_readme_says(self):
+        # "... the shell gives status 141 (where SIGPIPE is ignored, it is a write error: `Broken pipe`, status 1)."
+        said = re.findall(
+            r"the shell gives status (\d+) \(where SIGPIPE is ignored, it is a (.+?): `(.+?)`, status (\d+)\)",
+            " ".join(readme().split()),
+        )
+        self.assertEqual(len(said), 1, "README.md says not once what a reader gone does")
+        killed, problem, reason, status = said[0]
+        reader, gone = os.pipe()
+        os.close(reader)
+        self.addCleanup(os.close, gone)
+        with self.subTest("SIGPIPE"):
+            result = run(b"2 1 5 1 6", stdout=gone)
+            self.assertEqual((result.stderr, 128 - result.status), ("", int(killed)), result)
+        with self.subTest("SIGPIPE ignored"):
+            result = run(b"2 1 5 1 6", stdout=gone, preexec_fn=lambda: signal.signal(signal.SIGPIPE, signal.SIG_IGN))
+            self.assertEqual((result.stderr, result.status), (f"{P}{problem}: {reason}\n", int(status)), result)
 
     def test_install_line_installs_where_the_readme_says(self):
         # The README's line, run without sudo into a prefix of its own, installs the release build's

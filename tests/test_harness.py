@@ -10,9 +10,10 @@ import time
 import unittest
 from unittest import mock
 
+from cases import NOT_DECIMAL, P
 from harness import KIND, NEWLINE, ProgramTest, Result, Session, converse, run, skip_if, unix_only
 
-DIAGNOSTIC = "min-removals: line 1: test count: not a decimal integer: 'x'"
+DIAGNOSTIC = P + f"line 1: test count: {NOT_DECIMAL}: 'x'"
 # This machine's glibc version, as a tuple; empty for another C library.
 GLIBC = tuple(int(part) for part in platform.libc_ver()[1].split(".") if part.isdigit())
 OTHER_NEWLINE = "\n" if NEWLINE == "\r\n" else "\r\n"

@@ -6,6 +6,7 @@ import os
 import threading
 import unittest
 
+from cases import NOT_DECIMAL, P
 from harness import ProgramTest, run
 
 
@@ -32,7 +33,7 @@ class Huge(ProgramTest):
             result = run(reader, bound=120)
         finally:
             feeder.join()
-        self.assertRun(result, [], "min-removals: line 2147483648: test count: not a decimal integer: 'x'")
+        self.assertRun(result, [], P + f"line 2147483648: test count: {NOT_DECIMAL}: 'x'")
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@ import subprocess
 import tempfile
 import unittest
 
+from cases import P, READ_ERROR, WRITE_ERROR
 from harness import WINDOWS, ProgramTest, run, skip_if, unix_only
 
 
@@ -28,7 +29,7 @@ class ReadErrors(ProgramTest):
         ]
         for what, stdin, popen, reason in cases:
             with self.subTest(what):
-                self.assertRun(run(stdin, **popen), [], f"min-removals: read error: {reason}")
+                self.assertRun(run(stdin, **popen), [], P + f"{READ_ERROR}: {reason}")
 
     @unix_only("a non-blocking pipe")
     def test_token_split_by_a_pause_on_a_non_blocking_pipe(self):
@@ -40,7 +41,7 @@ class ReadErrors(ProgramTest):
                 self.addCleanup(os.close, reader)
                 os.set_blocking(reader, False)
                 os.write(writer, data)
-                self.assertRun(run(reader), [0], "min-removals: read error: Resource temporarily unavailable")
+                self.assertRun(run(reader), [0], P + f"{READ_ERROR}: Resource temporarily unavailable")
 
     @unix_only("strace and a FIFO")
     @skip_if(shutil.which("strace") is None, "needs strace to inject the error (Debian: strace)")
@@ -69,7 +70,7 @@ class ReadErrors(ProgramTest):
             ]
             # LeakSanitizer cannot run under a tracer.
             env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0")
-            self.assertRun(run(reader, wrapper=strace, env=env), [0], "min-removals: read error: Input/output error")
+            self.assertRun(run(reader, wrapper=strace, env=env), [0], P + f"{READ_ERROR}: Input/output error")
 
 
 def a_pipe_without_reader() -> int:
@@ -101,7 +102,7 @@ class WriteErrors(ProgramTest):
             ]
             for what, streams, reason in cases:
                 with self.subTest(what):
-                    self.assertRun(run(b"2\n1 5\n1 6\n", **streams), [], f"min-removals: write error: {reason}")
+                    self.assertRun(run(b"2\n1 5\n1 6\n", **streams), [], P + f"{WRITE_ERROR}: {reason}")
 
     @unix_only("SIGPIPE")
     def test_a_reader_gone_ends_it_on_sigpipe(self):

@@ -7,6 +7,7 @@ import subprocess
 import time
 import unittest
 
+from cases import END_OF_INPUT, OUT_OF_MEMORY, P
 from harness import (
     BOUND,
     COMMAND,
@@ -98,12 +99,12 @@ class Resources(ProgramTest):
         for what, test_case, limit in cases:
             with self.subTest(what):
                 result = run(b"2\n3 1 2 2\n" + test_case + b"\n", preexec_fn=limit_address_space(limit))
-                self.assertRun(result, [1], "min-removals: test case 2: out of memory")
+                self.assertRun(result, [1], P + f"test case 2: {OUT_OF_MEMORY}")
 
     @under_a_limit
     def test_claimed_count_sets_no_address_space_aside(self):
         result = run(b"2\n1 9\n2000000000 1 2 3", preexec_fn=limit_address_space())
-        self.assertRun(result, [0], "min-removals: test case 2: value 4: unexpected end of input")
+        self.assertRun(result, [0], P + f"test case 2: value 4: {END_OF_INPUT}")
 
     @under_a_limit
     @skip_if(not REFERENCE, "needs the reference build (MIN_REMOVALS_REFERENCE)")

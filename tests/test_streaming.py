@@ -3,6 +3,7 @@ and the program exits after the last test case without waiting for the input to 
 
 import unittest
 
+from cases import NOT_DECIMAL, P
 from harness import NEWLINE, ProgramTest, converse
 
 # (what it shows, [(text sent, the answer lines due before anything more is sent)], the line on standard error)
@@ -19,7 +20,7 @@ CONVERSATIONS = [
     (
         "answers before a fault arrive as they are ready",
         [("2\n1 8\n", ["0"]), ("1 oops\n", [])],
-        "min-removals: line 3: test case 2: value 1: not a decimal integer: 'oops'",
+        P + f"line 3: test case 2: value 1: {NOT_DECIMAL}: 'oops'",
     ),
 ]
 
