@@ -34,6 +34,7 @@ from concurrent.futures import FIRST_EXCEPTION, ThreadPoolExecutor, wait
 from dataclasses import dataclass, field
 
 from settings import faults as settings_faults
+from settings import unmade as settings_unmade
 from verdicts import runs, verdicts
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -454,6 +455,23 @@ ROWS = [
         'if "clang" in name:\n        return "Clang"',
         'if "clang" in name:\n        return "GNU"',
         Test("test_build.Build.test_compiled_as_its_preset_says", preset="clang"),
+    ),
+    # The rule that makes the rows of the build's settings (below) makes every one.
+    row(
+        "settings: a tested preset's faults not made",
+        "tests/settings.py",
+        "    for name in presets.tested:\n        cache",
+        "    for name in presets.tested[:-1]:\n        cache",
+        Command(("python3", "tests/faults.py", "--list"), "faults", says=r"^faults: the settings make no fault "),
+    ),
+    row(
+        "settings: a hardening setting written where the rule does not read it",
+        "cmake/Hardening.cmake",
+        "add_link_options(",
+        "add_compile_definitions(_GLIBCXX_ASSERTIONS)\nadd_link_options(",
+        Command(
+            ("python3", "tests/faults.py", "--list"), "faults", says=r"^faults: cmake/Hardening.cmake: the faults "
+        ),
     ),
     row(
         "a build CI no longer tests",
@@ -1119,7 +1137,7 @@ SETTINGS_ALSO = {
     "-D_FORTIFY_SOURCE=2 dropped from the hardening": (
         Test("test_package.Package.test_main_is_compiled_with_fortify_source", "the .deb's program"),
     ),
-    "CMAKE_POSITION_INDEPENDENT_CODE dropped from the hardening": (
+    "-fPIE and -pie dropped from the hardening": (
         Test("test_package.Package.test_hardening_check_passes_the_debs_program"),
     ),
 }
@@ -1127,10 +1145,13 @@ SETTINGS_ALSO = {
 SETTINGS_UNCHANGED = {
     "the static link added to sanitize": "AddressSanitizer's runtime cannot be linked statically: the configure "
     "finds that it cannot link so, says so and makes no static program, as where the static libraries are missing",
-    "CMAKE_POSITION_INDEPENDENT_CODE added to windows": "a Windows program is relocatable as it is: CMake gives "
+    "-fPIE and -pie added to windows": "a Windows program is relocatable as it is: CMake gives "
     "MinGW-w64's compiler and linker no flag for it",
 }
-SETTINGS = settings_faults(ROOT)
+try:
+    SETTINGS = settings_faults(ROOT)
+except ValueError as error:
+    sys.exit(f"faults: {error}")
 ROWS += [
     Row(
         f"settings: {f.what}",
@@ -1486,6 +1507,14 @@ def main():
         "least)",
     )
     args = parser.parse_args()
+    # The rule's rows hold the build's settings only if it made every one the build suite promises.
+    named = {f.what for f in SETTINGS}
+    for what in [*SETTINGS_ALSO, *SETTINGS_UNCHANGED]:
+        if what not in named:
+            sys.exit(f"faults: {what!r} names no fault the settings make (tests/settings.py)")
+    unmade = settings_unmade(ROOT, SETTINGS)
+    if unmade:
+        sys.exit(f"faults: the settings make no fault {', '.join(map(repr, unmade))} (tests/settings.py)")
     rows = [r for r in ROWS if args.only is None or args.only in r.what]
     if args.list:
         for r in rows:
@@ -1493,10 +1522,6 @@ def main():
         return 0
     if not rows:
         sys.exit(f"faults: no row's description holds {args.only!r}")
-    named = {f.what for f in SETTINGS}
-    for what in [*SETTINGS_ALSO, *SETTINGS_UNCHANGED]:
-        if what not in named:
-            sys.exit(f"faults: {what!r} names no fault the settings make (tests/settings.py)")
     twice = [c for c in dict.fromkeys(r.changes for r in ROWS) if sum(r.changes == c for r in ROWS) > 1]
     if twice:
         sys.exit(f"faults: rows plant the same change; make them one row naming every check: {twice}")

@@ -8,6 +8,7 @@ Each fault is a change of one file's text (one preset's own word in CMakePresets
 inherit it, or one line of cmake/Hardening.cmake or of a toolchain file), with the presets whose builds must
 show it."""
 
+import ast
 import json
 import os
 import re
@@ -92,10 +93,11 @@ def truthy(value: str | None) -> bool:
 QUIET = re.compile(r"^(include\(CheckPIESupported\)|check_pie_supported\([^)]*\))$")
 
 
-def hardening_flags(top: str) -> list[tuple[str, str, str, str | None]]:
-    """Each setting cmake/Hardening.cmake adds, as (what the compiler is given, the command that adds it, that
-    command without it, the cache variable that would add it to one preset's build: its flags' variable, or None
-    where the setting is that variable itself). A command it does not know how to read stops it: a setting written
+def hardening_flags(top: str) -> list[tuple[str, str, str, str, str | None]]:
+    """Each setting cmake/Hardening.cmake adds, as (what the compiler and linker are given, as the faults name it;
+    what a configure that refuses it would name; the command that adds it; that command without it; the cache
+    variable that would add it to one preset's build: its flags' variable, or None where the setting is itself a
+    cache variable). A command it does not know how to read stops it: a setting written
     some other way would have no faults."""
     with open(os.path.join(top, HARDENING)) as f:
         text = re.sub(r"#.*", "", f.read())
@@ -107,13 +109,14 @@ def hardening_flags(top: str) -> list[tuple[str, str, str, str | None]]:
             for argument in arguments:
                 without = f"{name}({' '.join(a for a in arguments if a != argument)})"
                 if name == "add_compile_options":
-                    found.append((argument, command, without, "CMAKE_CXX_FLAGS"))
+                    found.append((argument, argument, command, without, "CMAKE_CXX_FLAGS"))
                 else:
                     # LINKER:a,b is what the compiler passes to the linker: -Wl,a,b.
                     flag = re.sub(r"^LINKER:", "-Wl,", argument)
-                    found.append((flag, command, without, "CMAKE_EXE_LINKER_FLAGS"))
+                    found.append((flag, flag, command, without, "CMAKE_EXE_LINKER_FLAGS"))
         elif command == "set(CMAKE_POSITION_INDEPENDENT_CODE ON)":
-            found.append(("CMAKE_POSITION_INDEPENDENT_CODE", command, command.replace(" ON)", " OFF)"), None))
+            variable, without = "CMAKE_POSITION_INDEPENDENT_CODE", command.replace(" ON)", " OFF)")
+            found.append(("-fPIE and -pie", variable, command, without, None))
         elif not QUIET.match(command):
             raise ValueError(f"{HARDENING}: the faults of its settings are not made from {command!r}")
     leftover = re.sub(r"^\w+\([^)]*\)", "", text, flags=re.M).strip()
@@ -175,16 +178,48 @@ def faults(top: str) -> list[Fault]:
                 )
             )
     hardened = tuple(n for n in presets.tested if truthy(presets.cache(n).get("MIN_REMOVALS_HARDENED")))
-    for flag, line, without, variable in hardening_flags(top):
+    for flag, setting, line, without, variable in hardening_flags(top):
         made.append(
-            Fault(f"{flag} dropped from the hardening", ((HARDENING, line, without),), hardened, flag, "hardening")
+            Fault(f"{flag} dropped from the hardening", ((HARDENING, line, without),), hardened, setting, "hardening")
         )
         for name in presets.tested:
             if name in hardened:
                 continue
             if variable is None:
-                change = presets.with_own(name, **{flag: "ON"})
+                change = presets.with_own(name, **{setting: "ON"})
             else:
-                change = presets.with_own(name, **{variable: " ".join([*presets.flags(name, variable), flag])})
-            made.append(Fault(f"{flag} added to {name}", (change,), (name,), flag, "hardening"))
+                change = presets.with_own(name, **{variable: " ".join([*presets.flags(name, variable), setting])})
+            made.append(Fault(f"{flag} added to {name}", (change,), (name,), setting, "hardening"))
     return made
+
+
+def promised(top: str) -> dict:
+    """The promises the build's suite holds the builds to (its PRESETS and HARDENING_* tables), read from
+    tests/test_build.py as written, without starting it."""
+    with open(os.path.join(top, "tests", "test_build.py")) as f:
+        tree = ast.parse(f.read())
+    names = ("PRESETS", "HARDENING_COMPILE", "HARDENING_LINK")
+    return {
+        node.targets[0].id: ast.literal_eval(node.value)
+        for node in tree.body
+        if isinstance(node, ast.Assign) and isinstance(node.targets[0], ast.Name) and node.targets[0].id in names
+    }
+
+
+def unmade(top: str, made: list[Fault]) -> list[str]:
+    """The faults that the build's suite's promises call for and the rule did not make: each promised setting of
+    each preset, in the direction the suite holds it, and each promised flag dropped and added."""
+    tables, whats = promised(top), {f.what for f in made}
+    wanted = []
+    for preset, held in tables["PRESETS"].items():
+        for setting, has in zip(("warnings as errors", "libc++", "hardening", "the static link"), held):
+            wanted.append(f"{setting} {'dropped from' if has else 'added to'} {preset}")
+    dropped = [
+        w.removesuffix(" dropped from the hardening") for w in whats if w.endswith(" dropped from the hardening")
+    ]
+    for flag in (*tables["HARDENING_COMPILE"], *tables["HARDENING_LINK"]):
+        named = [d for d in dropped if flag in d.split(" and ")]
+        wanted.append(f"{named[0] if named else flag} dropped from the hardening")
+        unhardened = [preset for preset, held in tables["PRESETS"].items() if not held[2]]
+        wanted += [f"{named[0] if named else flag} added to {preset}" for preset in unhardened]
+    return [w for w in dict.fromkeys(wanted) if w not in whats]
