@@ -12,7 +12,9 @@ gone fails, to be brought up to date. The faults are planted one at a time in a 
 - a test, by its unittest id and, where it has one, its subtest's label, run alone as CTest runs its
   suite (its command and environment, read from CTest) in the preset's build, after cpack where the
   suite checks the packages; or
-- a command run from the copy's top folder, such as one phase of .ci/run.
+- a command run from the copy's top folder, such as one phase of .ci/run; or
+- a test of the build's own suite on a preset configured alone in a scratch folder, nothing built (the rows of
+  the build's settings, which tests/settings.py makes from the build files as they are).
 
 First every check named here must pass on the copy as it is.
 
