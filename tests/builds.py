@@ -67,6 +67,11 @@ def compile_flags(target: dict, source: str) -> list[str]:
     raise KeyError(f"{target['name']} does not compile {source}")
 
 
+def link_flags(target: dict) -> list[str]:
+    """The flags and libraries with which a target is linked, each fragment split as a shell would."""
+    return [flag for f in target.get("link", {}).get("commandFragments", []) for flag in shlex.split(f["fragment"])]
+
+
 def compile_command(build: str, target: str, source: str = "main.cpp") -> list[str]:
     """The command with which the build compiles a source (by its file name) for a target, as Ninja runs
     it in the build folder: the flags the compiler is given, in their order, whoever added them."""

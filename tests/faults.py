@@ -18,7 +18,9 @@ and the row is no catch. A check is:
 - a test, by its unittest id and, where it has one, its subtest's label, run alone as CTest runs its
   suite (its command and environment, read from CTest) in the preset's build, after cpack where the
   suite checks the packages; or
-- a command run from the copy's top folder, such as one phase of .ci/run.
+- a command run from the copy's top folder, such as one phase of .ci/run; or
+- a test of the build's own suite on a preset configured alone in a scratch folder, nothing built (the rows of
+  the build's settings, which tests/settings.py makes from the build files as they are).
 
 First every check named here must pass on the copy as it is.
 
@@ -41,6 +43,8 @@ from concurrent.futures import FIRST_EXCEPTION, ThreadPoolExecutor, wait
 from dataclasses import dataclass, field
 
 from changes import occurrences, replaced
+from settings import faults as settings_faults
+from settings import unmade as settings_unmade
 from verdicts import runs, verdicts
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -80,10 +84,24 @@ class Command:
 
 
 @dataclass(frozen=True)
+class Configured:
+    """A test of the build's own suite, run on the preset configured alone (nothing built) in a folder of its
+    own: what it reads of a build's settings, CMake's file API says at the configure. A configure that fails
+    naming the `setting` planted (a compiler's check refusing a flag it is given, say) fails as CI's would."""
+
+    id: str
+    preset: str
+    setting: str = field(default="", compare=False)  # the check is the same whatever the row plants
+
+    def __str__(self):
+        return f"{self.id} ({self.preset}, configured alone)"
+
+
+@dataclass(frozen=True)
 class Row:
     what: str
     changes: tuple[tuple[str, str, str], ...]  # (path, text, what it becomes)
-    checks: tuple[Test | Command, ...]  # every check that must fail on the change
+    checks: tuple[Test | Command | Configured, ...]  # every check that must fail on the change
 
     def __post_init__(self):
         if isinstance(self.checks, (Test, Command)):
@@ -509,20 +527,6 @@ ROWS = [
     ),
     # The build is what its preset says.
     row(
-        "warnings not errors in a strict build",
-        "CMakePresets.json",
-        '"CMAKE_COMPILE_WARNING_AS_ERROR": "ON"',
-        '"CMAKE_COMPILE_WARNING_AS_ERROR": "OFF"',
-        Test("test_build.Build.test_compiled_as_its_preset_says", preset="ci"),
-    ),
-    row(
-        "clang's build without libc++",
-        "CMakePresets.json",
-        '"CMAKE_CXX_FLAGS": "-stdlib=libc++",\n        "CMAKE_EXE_LINKER_FLAGS": "-stdlib=libc++"',
-        '"CMAKE_CXX_FLAGS": "",\n        "CMAKE_EXE_LINKER_FLAGS": ""',
-        Test("test_build.Build.test_compiled_as_its_preset_says", preset="clang"),
-    ),
-    row(
         # The README's least clang++ raised past the one the clang preset is built by: a build below a
         # family's least major version fails.
         "clang 16 below the least major version accepted",
@@ -539,12 +543,22 @@ ROWS = [
         'if "clang" in name:\n        return "GNU"',
         Test("test_build.Build.test_compiled_as_its_preset_says", preset="clang"),
     ),
+    # The rule that makes the rows of the build's settings (below) makes every one.
     row(
-        "the strict release build not hardened",
-        "CMakePresets.json",
-        '{"name": "ci", "inherits": ["release", "strict"]}',
-        '{"name": "ci", "inherits": ["base", "strict"]}',
-        Test("test_build.Build.test_compiled_as_its_preset_says", preset="ci"),
+        "settings: a tested preset's faults not made",
+        "tests/settings.py",
+        "    for name in presets.tested:\n        cache",
+        "    for name in presets.tested[:-1]:\n        cache",
+        Command(("python3", "tests/faults.py", "--list"), "faults", says=r"^faults: the settings make no fault "),
+    ),
+    row(
+        "settings: a hardening setting written where the rule does not read it",
+        "cmake/Hardening.cmake",
+        "add_link_options(",
+        "add_compile_definitions(_GLIBCXX_ASSERTIONS)\nadd_link_options(",
+        Command(
+            ("python3", "tests/faults.py", "--list"), "faults", says=r"^faults: cmake/Hardening.cmake: the faults "
+        ),
     ),
     row(
         "a build CI no longer tests",
@@ -981,16 +995,6 @@ ROWS = [
         Test("test_package.Package.test_each_program_is_the_built_one_stripped", "the .deb's program"),
     ),
     row(
-        "-z now dropped",
-        "cmake/Hardening.cmake",
-        "add_link_options(LINKER:-z,relro LINKER:-z,now)",
-        "add_link_options(LINKER:-z,relro)",
-        Test("test_package.Package.test_each_program_is_a_pie_with_full_relro", "the .deb's program"),
-        Test(
-            "test_package.Package.test_each_program_is_a_pie_with_full_relro", "the tarball's program", preset="arm64"
-        ),
-    ),
-    row(
         "-static-pie dropped",
         "src/CMakeLists.txt",
         "target_link_libraries(min-removals-static PRIVATE ${static_link})",
@@ -1008,40 +1012,11 @@ ROWS = [
         Test("test_as_root.AsRoot.test_the_tarballs_program_runs_alone_in_an_empty_root", preset="arm64"),
     ),
     row(
-        "-fstack-protector-strong dropped",
-        "cmake/Hardening.cmake",
-        "-fstack-protector-strong -fstack-clash-protection)",
-        "-fstack-clash-protection)",
-        Test("test_package.Package.test_main_is_compiled_with_a_stack_canary", "the .deb's program"),
-        Test("test_package.Package.test_main_is_compiled_with_a_stack_canary", "the tarball's program", preset="arm64"),
-    ),
-    row(
-        "-fstack-clash-protection dropped",
-        "cmake/Hardening.cmake",
-        " -fstack-clash-protection)",
-        ")",
-        Test("test_package.Package.test_main_is_compiled_with_stack_clash_protection", "the tarball's program"),
-    ),
-    row(
-        "-D_FORTIFY_SOURCE=2 dropped",
-        "cmake/Hardening.cmake",
-        "-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2 ",
-        "-U_FORTIFY_SOURCE ",
-        Test("test_package.Package.test_main_is_compiled_with_fortify_source", "the .deb's program"),
-    ),
-    row(
         "-D_FORTIFY_SOURCE=1 in place of 2 (arm64)",
         "cmake/Hardening.cmake",
         "-D_FORTIFY_SOURCE=2 -fstack",
         "-D_FORTIFY_SOURCE=1 -fstack",
         Test("test_package.Package.test_main_is_compiled_with_fortify_source", "the tarball's program", preset="arm64"),
-    ),
-    row(
-        "a position-dependent program",
-        "cmake/Hardening.cmake",
-        "set(CMAKE_POSITION_INDEPENDENT_CODE ON)",
-        "set(CMAKE_POSITION_INDEPENDENT_CODE OFF)",
-        Test("test_package.Package.test_hardening_check_passes_the_debs_program"),
     ),
     row(
         "Depends without versions",
@@ -1323,6 +1298,60 @@ ROWS = [
     ),
 ]
 
+# Every setting the build promises, dropped from each tested build that has it and added to each that lacks
+# it: rows made from the build files as they are (tests/settings.py), each caught by the build's own suite on
+# the preset configured alone, in each build the fault reaches.
+SETTINGS_TESTS = {
+    "compiler": "test_build.Build.test_compiled_as_its_preset_says",
+    "hardening": "test_build.Build.test_hardened_as_its_preset_says",
+    "static link": "test_build.Build.test_linked_statically_as_its_preset_says",
+}
+# The suites of what was built and packaged that a setting's fault must fail too, by the fault's description.
+SETTINGS_ALSO = {
+    "-Wl,-z,now dropped from the hardening": (
+        Test("test_package.Package.test_each_program_is_a_pie_with_full_relro", "the .deb's program"),
+        Test(
+            "test_package.Package.test_each_program_is_a_pie_with_full_relro", "the tarball's program", preset="arm64"
+        ),
+    ),
+    "-fstack-protector-strong dropped from the hardening": (
+        Test("test_package.Package.test_main_is_compiled_with_a_stack_canary", "the .deb's program"),
+        Test("test_package.Package.test_main_is_compiled_with_a_stack_canary", "the tarball's program", preset="arm64"),
+    ),
+    "-fstack-clash-protection dropped from the hardening": (
+        Test("test_package.Package.test_main_is_compiled_with_stack_clash_protection", "the tarball's program"),
+    ),
+    "-D_FORTIFY_SOURCE=2 dropped from the hardening": (
+        Test("test_package.Package.test_main_is_compiled_with_fortify_source", "the .deb's program"),
+    ),
+    "-fPIE and -pie dropped from the hardening": (
+        Test("test_package.Package.test_hardening_check_passes_the_debs_program"),
+    ),
+}
+# The settings' faults that change nothing a build makes, each with why.
+SETTINGS_UNCHANGED = {
+    "the static link added to sanitize": "AddressSanitizer's runtime cannot be linked statically: the configure "
+    "finds that it cannot link so, says so and makes no static program, as where the static libraries are missing",
+    "-fPIE and -pie added to windows": "a Windows program is relocatable as it is: CMake gives "
+    "MinGW-w64's compiler and linker no flag for it",
+}
+try:
+    SETTINGS = settings_faults(ROOT)
+except ValueError as error:
+    sys.exit(f"faults: {error}")
+ROWS += [
+    Row(
+        f"settings: {f.what}",
+        f.changes,
+        (
+            *(Configured(SETTINGS_TESTS[f.promise], preset, f.setting) for preset in f.presets),
+            *SETTINGS_ALSO.get(f.what, ()),
+        ),
+    )
+    for f in SETTINGS
+    if f.what not in SETTINGS_UNCHANGED
+]
+
 
 def run(args, **kw):
     return subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, errors="replace", **kw)
@@ -1344,6 +1373,7 @@ class Copy:
 
     def __init__(self, folder, in_place=False):
         self.top = ROOT if in_place else os.path.join(folder, "sources")
+        self.configured_alone = os.path.join(folder, "configured")  # a Configured check's builds, by preset
         if not in_place:
             shutil.copytree(ROOT, self.top, symlinks=True, ignore=lambda folder, names: ["build"] * (folder == ROOT))
         # While a row's presets are planted, when each build was last configured as the row began; otherwise None.
@@ -1392,11 +1422,13 @@ class Copy:
                 if made.endswith((".deb", ".tar.gz", ".zip")):
                     os.remove(made)
 
-    def suite(self, preset, test_id):
-        """The command, environment, folder and labels with which CTest runs the suite of a test."""
+    def suite(self, preset, test_id, build=None):
+        """The command, environment, folder and labels with which CTest runs the suite of a test (in the preset's
+        build, or in the folder `build`)."""
         suite = test_id.split(".")[0].removeprefix("test_")
         listed = run(
-            ["ctest", "--test-dir", f"build/{preset}", "-R", f"^{suite}$", "--show-only=json-v1"], cwd=self.top
+            ["ctest", "--test-dir", build or f"build/{preset}", "-R", f"^{suite}$", "--show-only=json-v1"],
+            cwd=self.top,
         )
         # CTest lists the tests of the suite's fixtures too (under Wine, its prefix and server): by kind.
         tests = json.loads(listed.stdout)["tests"]
@@ -1436,6 +1468,8 @@ class Copy:
             done = run(list(check.argv), cwd=self.top)
             seen = check.says is None or re.search(check.says, done.stdout, re.M) is not None
             return done.returncode != 0 and seen, done.stdout
+        if isinstance(check, Configured):
+            return self.failed_configured_alone(check)
         self.build(check.preset, packages=False, whole=False)
         command, env, cwd, labels, fixtures = self.suite(check.preset, check.id)
         # The suites of the build itself and of what was built from it need all of it.
@@ -1454,12 +1488,28 @@ class Copy:
             done = run([*command, "-v", check.id], env=env, cwd=cwd)
         return pattern.search(done.stdout) is not None, done.stdout
 
+    def failed_configured_alone(self, check) -> tuple[bool, str]:
+        # Named for the preset, as the suite reads it from the folder's name.
+        build = os.path.join(self.configured_alone, check.preset)
+        shutil.rmtree(build, ignore_errors=True)
+        done = run(["cmake", "--preset", check.preset, "-B", build], cwd=self.top)
+        if done.returncode != 0:
+            named = bool(check.setting) and check.setting in done.stdout
+            return named, f"{done.stdout}\nthe configure failed, {'' if named else 'not '}naming {check.setting!r}"
+        command, env, cwd, _, _ = self.suite(check.preset, check.id, build)
+        env["MIN_REMOVALS_REFERENCE"] = ""  # not built, and the harness would compare the program with it
+        name = check.id.rsplit(".", 1)[1]
+        pattern = re.compile(rf"^(FAIL|ERROR): {name} \({re.escape(check.id)}\)", re.M)
+        done = run([*command, "-v", check.id], env=env, cwd=cwd)
+        return pattern.search(done.stdout) is not None, done.stdout
+
 
 def passed_in_this_run(check, phases: set[str]) -> bool:
     """Whether this CI run has already shown the check passing on the sources as they are: a command by the
     phase it belongs to, a test by its build's JUnit files (its suite passed, and the test itself ran)."""
     if isinstance(check, Command):
         return check.phase in phases
+    # A test of a build configured alone has run in the preset's own build, configured alike.
     if "builds" not in phases:
         return False
     build = os.path.join(ROOT, "build", check.preset)
@@ -1557,7 +1607,7 @@ def stale(r, texts: dict[str, str]) -> list[str]:
         elif len(found := occurrences(content, text)) != 1:
             missing.append(f"its text occurs {len(found)} times in {path}, not once: {text[:100]!r}")
     for check in r.checks:
-        if not isinstance(check, Test):
+        if not isinstance(check, (Test, Configured)):
             continue
         module_name, cls, method = check.id.split(".")
         source = texts.get(f"tests/{module_name}.py")
@@ -1567,7 +1617,7 @@ def stale(r, texts: dict[str, str]) -> list[str]:
         module = ast.parse(source)
         if not defines(module, cls, method):
             missing.append(f"no test {check.id}")
-        elif check.label is not None and not check.from_build:
+        elif isinstance(check, Test) and check.label is not None and not check.from_build:
             # A label may come from the fault itself (a section the planted text names, say).
             planted = [becomes for _, _, becomes in r.changes]
             held = any(check.label in text for text in [*texts.values(), *planted])
@@ -1646,8 +1696,11 @@ PHASE_BUILDS = {"builds": "ci", "bench": "bench", "fuzz": "fuzz"}
 
 
 def builds_needed(r) -> set[str]:
-    """The presets whose builds the row's checks run in."""
-    return {c.preset if isinstance(c, Test) else PHASE_BUILDS.get(c.phase) for c in r.checks} - {None}
+    """The presets whose builds the row's checks run in (a build configured alone is made anew by its check)."""
+    return {
+        c.preset if isinstance(c, Test) else PHASE_BUILDS.get(c.phase) if isinstance(c, Command) else None
+        for c in r.checks
+    } - {None}
 
 
 def lanes(copy, rows, scratch, count: int) -> list[str]:
@@ -1663,7 +1716,8 @@ def lanes(copy, rows, scratch, count: int) -> list[str]:
         if any(isinstance(c, Test) and c.id.startswith("test_as_root.") for c in r.checks):
             return False
         return spare or all(
-            c.phase in FREE_PHASES if isinstance(c, Command) else c.preset == "release" for c in r.checks
+            c.phase in FREE_PHASES if isinstance(c, Command) else isinstance(c, Configured) or c.preset == "release"
+            for c in r.checks
         )
 
     shared = [r for r in rows if beside(r)]
@@ -1738,6 +1792,14 @@ def main():
         "--rows", action="store_true", help="only check that each row fits the sources (its text, test and subtest)"
     )
     args = parser.parse_args()
+    # The rule's rows hold the build's settings only if it made every one the build suite promises.
+    named = {f.what for f in SETTINGS}
+    for what in [*SETTINGS_ALSO, *SETTINGS_UNCHANGED]:
+        if what not in named:
+            sys.exit(f"faults: {what!r} names no fault the settings make (tests/settings.py)")
+    unmade = settings_unmade(ROOT, SETTINGS)
+    if unmade:
+        sys.exit(f"faults: the settings make no fault {', '.join(map(repr, unmade))} (tests/settings.py)")
     rows = [r for r in ROWS if args.only is None or args.only in r.what]
     if args.list:
         for r in rows:
