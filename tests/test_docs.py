@@ -382,6 +382,29 @@ class Readme(StatusTest):
                 if "clang" not in compiler:
                     self.assertNotIn("clang version", made)
 
+    def test_the_performance_figures_are_those_of_the_benchmark(self):
+        found = re.search(r"^## Performance\n(.*?)(?=^## )", readme(), re.S | re.M)
+        said = re.search(
+            r"at ([\d,]+) distinct values the program took (\d+) ms of CPU time, ([\d.]+) times the (\d+) ms of "
+            r"bench/python_counter\.py",
+            " ".join(found[1].split()) if found else "",
+        )
+        self.assertTrue(said, "README.md's Performance gives no figure for many distinct values in its words")
+        with open(os.path.join(TOP, "bench", "RESULTS.md")) as f:
+            table = re.search(
+                r"^## Scaling with the number of distinct values\n.*?^(\| n \|.*?)\n\n", f.read(), re.S | re.M
+            )
+        self.assertTrue(table, "bench/RESULTS.md has no scaling table")
+        header, _, *rows = [[cell.strip() for cell in line.strip("|").split("|")] for line in table[1].splitlines()]
+        by_n = {row[0]: dict(zip(header, row)) for row in rows}
+        self.assertIn(said[1], by_n, f"bench/RESULTS.md's scaling table has no row for {said[1]}")
+        row = by_n[said[1]]
+        self.assertEqual(
+            (f"{said[2]} ms", f"{said[4]} ms", said[3]),
+            (row["min-removals"], row["python"], row["to python"].split()[0]),
+            f"README.md's figures, and bench/RESULTS.md's at {said[1]} distinct values",
+        )
+
     def test_path_line_puts_the_checkouts_build_first(self):
         # Run from the top folder, in a shell whose PATH already finds another min-removals: then the
         # name finds the checkout's release build, and runs it.
