@@ -3,7 +3,7 @@ fixed shape; keeps every figure of its run in bench/results.json, and from
 that file writes the tables in bench/RESULTS.md (between its markers; the
 text around them is written by hand) and the plots next to it.
 
-    /usr/bin/python3 bench/run.py                               # the full run (10 to 20 minutes)
+    /usr/bin/python3 bench/run.py                               # the full run (8 minutes on 15 threads, under load)
     /usr/bin/python3 bench/run.py --smoke                       # tiny inputs, two rounds, no claims
     /usr/bin/python3 bench/run.py --report bench/results.json   # tables and plots again from raw figures
 
@@ -66,9 +66,13 @@ TARGETS = {"min-removals": "min-removals", "reference": "reference", "read floor
 # Which peers each kind of shape (generate.KINDS) compares, and what is measured for it.
 TIMED = {
     "main": ["min-removals", "reference", "python", "read floor"],
-    "scaling": ["min-removals", "read floor", "reference"],
+    "scaling": ["min-removals", "read floor", "reference", "python"],
 }
-PEAK = {"main": TIMED["main"], "scaling": ["min-removals", "reference"], "memory": ["min-removals", "reference"]}
+PEAK = {
+    "main": TIMED["main"],
+    "scaling": ["min-removals", "reference", "python"],
+    "memory": ["min-removals", "reference"],
+}
 COUNTED = {"scaling": ["min-removals", "read floor"]}
 # The smallest address-space limit is searched for on these shapes, for these peers: the scaling shapes up to a
 # million distinct values and the memory shapes (a search runs each command about a dozen times).
@@ -425,22 +429,24 @@ def tables(raw, plots):
         "One test case of n distinct values spread over the 32-bit range. Times are median CPU times. The tree's "
         "share is the program's CPU time (or instructions) less the read floor's on the same input.",
         "",
-        "| n | min-removals | read floor | reference | to reference | tree ns per value | tree ns / log2 n "
-        "| tree instructions per value | tree instructions / log2 n | peak memory (the reference's) |",
-        "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |",
+        "| n | min-removals | read floor | reference | to reference | python | to python | tree ns per value "
+        "| tree ns / log2 n | tree instructions per value | tree instructions / log2 n "
+        "| peak memory (the reference's; python's) |",
+        "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |",
     ]
     for name, e in kinds["scaling"].items():
         n, log_n = e["values"], math.log2(max(e["values"], 2))
         tree_ns = (median_of(e, "min-removals") - median_of(e, "read floor")) / n * 1e9
         tree_instructions = (e["instructions"]["min-removals"] - e["instructions"]["read floor"]) / n
         peak = (
-            f"{peak_mib(e, 'min-removals'):.1f} MiB ({peak_mib(e, 'reference'):.1f})"
-            if has_peak(e, "min-removals") and has_peak(e, "reference")
+            f"{peak_mib(e, 'min-removals'):.1f} MiB ({peak_mib(e, 'reference'):.1f}; {peak_mib(e, 'python'):.1f})"
+            if all(has_peak(e, peer) for peer in PEAK["scaling"])
             else "not measured"
         )
         out.append(
             f"| {n:,} | {ms(median_of(e, 'min-removals'))} | {ms(median_of(e, 'read floor'))} "
             f"| {ms(median_of(e, 'reference'))} | {show_ratio(ratio(e, 'min-removals', 'reference'))} "
+            f"| {ms(median_of(e, 'python'))} | {show_ratio(ratio(e, 'min-removals', 'python'))} "
             f"| {tree_ns:.0f} | {tree_ns / log_n:.1f} | {tree_instructions:.0f} | {tree_instructions / log_n:.1f} "
             f"| {peak} |"
         )
@@ -545,7 +551,7 @@ def draw(raw, cpu_path, memory_path):
     plt.rcParams["font.sans-serif"] = ["DejaVu Sans"]  # what the layout is measured with; else the reader's sans-serif
     plt.rcParams["svg.hashsalt"] = "min-removals bench"
     kinds = by_kind(raw)
-    colours = {"min-removals": "C0", "reference": "C1", "read floor": "C2"}
+    colours = {"min-removals": "C0", "reference": "C1", "read floor": "C2", "python": "C3"}
     suffix = " (smoke run: figures mean nothing)" if raw.get("smoke", False) else ""
 
     fig, ax = plt.subplots(figsize=(7, 4.5))

@@ -7,30 +7,39 @@ manual page, anywhere in it, whose command runs min-removals (at its start, or a
 parenthesis, a semicolon or an ampersand); each is run by bash from the repository's top folder, with
 the folder of the program under test first on PATH, and must show exactly what its document shows.
 Every message heading of the manual's DIAGNOSTICS must be shown by one of them, a placeholder such as
-`reason` standing for any words. The manual page lints clean. What the prose of README.md, the manual or
+`reason` standing for any words. The manual page lints clean, and its SEE ALSO names exactly the pages its
+text refers to. What the prose of README.md, the manual or
 doc/README-windows.txt says a message says ("the message says the test count is ...") is what the program's
 message says, word for word, for the input the paragraph is about. The range of a number the manual
 states is the program's: its ends are values, and one beyond either is refused. The long token of its
 examples is as long as it says, and longer than the cut (cases.SHOWN).
 
 The examples that run GNU parallel, the recipes for many batch files (README.md's "Many batch files",
-and the manual's on one machine and across machines), must give what one run per file gives; the one
-across machines runs with a stand-in for ssh in place of its machines.
+and the manual's on one machine and across machines), must give what one run per file gives, among
+them one malformed file; those that tag each line with its file (--tag) must show exactly the lines
+their document shows, the malformed file named. The one across machines runs with a stand-in for ssh in
+place of its machines.
 
 The exit statuses that the manual's EXIT STATUS and the "Exit status and messages" of README.md and
 doc/README-windows.txt give are those the program gives: each cause of a status they name is run, and must give that status, with
 exactly the output and the message it gives. README.md's line that puts the checkout's build first on
 PATH must do so in a shell where another min-removals is on PATH already, and what it says a reader gone
 does (the shell's status, and where SIGPIPE is ignored, the message and status) is what the program does.
+Its test command must run the suites without a label, and the command it names for the rest those with one;
+the least versions it states must be those the build declares; its `CXX=` line must build with that
+compiler, without a warning, in a build folder configured before for another. README-windows.txt keeps its
+layout: prose filled, displays within 80 columns but for a command, no paragraph broken.
 
 The manual is read as its text (cmake/ManualText.cmake), as a reader sees it. The documents show a
 native Unix build, so the suite runs on one only."""
 
 import functools
+import json
 import os
 import random
 import re
 import resource
+import shlex
 import shutil
 import signal
 import subprocess
@@ -41,6 +50,7 @@ import unittest
 
 from cases import NOT_DECIMAL, OUT_OF_MEMORY, OUT_OF_RANGE, P, READ_ERROR, SHOWN, WRITE_ERROR
 from harness import BOUND, EXE, KIND, ProgramTest, Result, first_difference, run, skip_if
+from test_build import LEAST_MAJOR
 from transcripts import transcripts
 
 TOP = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -99,7 +109,12 @@ def manual() -> list[str]:
 
 def readme_examples() -> list[tuple[str, list[str]]]:
     blocks = re.findall(r"^```console\n(.*?)^```$", readme(), re.S | re.M)
-    return [t for block in blocks for t in examples(block.splitlines()) if RUNS.search(t[0])]
+    return [
+        t
+        for block in blocks
+        for t in examples(block.splitlines())
+        if RUNS.search(t[0]) and not RUNS_PARALLEL.search(t[0])
+    ]
 
 
 def manual_examples() -> list[tuple[str, list[str]]]:
@@ -227,6 +242,16 @@ class Manual(StatusTest):
         self.assertEqual(len(token[1]), length, token[0])
         self.assertGreater(length, SHOWN, "the long token is not cut")
 
+    def test_see_also_names_every_page_it_refers_to(self):
+        # A page the text sends the reader to (.Xr) is in SEE ALSO, and SEE ALSO names no other.
+        with open(PAGE) as f:
+            source = f.read()
+        text, see_also = source.split("\n.Sh SEE ALSO\n", 1) if "\n.Sh SEE ALSO\n" in source else (source, "")
+        see_also = see_also.split("\n.Sh ", 1)[0]
+        pages = re.compile(r"^\.Xr (\S+) (\S+)", re.M)
+        self.assertTrue(see_also, "the manual has no SEE ALSO")
+        self.assertEqual(sorted(set(pages.findall(see_also))), sorted(set(pages.findall(text))))
+
     def test_every_message_has_an_example(self):
         headings = [
             line.strip() for line in section(manual(), "DIAGNOSTICS") if line.startswith(" " * 5 + "min-removals: ")
@@ -308,6 +333,38 @@ class WindowsReadme(StatusTest):
         self.check_statuses(exit_statuses(" ".join(found[1].split())), where)
 
 
+def suites(command: str) -> dict[str, set[str]]:
+    """The suites a ctest command (run from the top folder) would run, each with its labels."""
+    done = subprocess.run([*shlex.split(command), "--show-only=json-v1"], cwd=TOP, capture_output=True, text=True)
+    if done.returncode != 0:
+        raise AssertionError(f"{command} failed:\n{done.stdout}{done.stderr}")
+    return {
+        test["name"]: {label for p in test.get("properties", []) if p["name"] == "LABELS" for label in p["value"]}
+        for test in json.loads(done.stdout)["tests"]
+    }
+
+
+def workflow_test(command: str) -> str:
+    """The test step of the workflow that `cmake --workflow --preset NAME` runs, as the ctest command it is; the
+    step must come after the workflow's package step where it has one."""
+    found = re.fullmatch(r"cmake --workflow --preset (\S+)", command)
+    if not found:
+        raise AssertionError(f"not a workflow command: {command!r}")
+    with open(os.path.join(TOP, "CMakePresets.json")) as f:
+        (workflow,) = [w for w in json.load(f)["workflowPresets"] if w["name"] == found[1]]
+    kinds = [step["type"] for step in workflow["steps"]]
+    if "package" in kinds and kinds.index("package") > kinds.index("test"):
+        raise AssertionError(f"{command}: its tests run before its packages are made: {kinds}")
+    return "ctest --preset " + workflow["steps"][kinds.index("test")]["name"]
+
+
+def comment_section(program: str) -> str:
+    done = subprocess.run(["readelf", "-p", ".comment", program], capture_output=True, text=True)
+    if done.returncode != 0:
+        raise AssertionError(f"readelf -p .comment {program}: {done.stderr}")
+    return done.stdout
+
+
 STAND_IN = "#!/bin/sh\necho 'the other min-removals'\n"
 
 
@@ -359,6 +416,97 @@ class Readme(StatusTest):
         self.assertEqual((shipped.stdout, shipped.stderr, shipped.status), (built.stdout, built.stderr, built.status))
         self.assertEqual((built.stderr, built.status), ("", 0), built)
 
+    def test_the_least_versions_are_those_the_build_declares(self):
+        text = " ".join(readme().split())
+        said = re.search(
+            r"Needs CMake (\d+\.\d+) or later, Ninja, and GCC (\d+) or later or Clang (\d+) or later;", text
+        )
+        python = re.search(r"The test command needs Python (\d+\.\d+) or later", text)
+        self.assertTrue(said and python, "README.md states no least CMake, GCC, Clang and Python in its words")
+        with open(os.path.join(TOP, "CMakeLists.txt")) as f:
+            cmake = re.search(r"^cmake_minimum_required\(VERSION (\d+\.\d+)\)$", f.read(), re.M)
+        with open(os.path.join(TOP, "CMakePresets.json")) as f:
+            presets = json.load(f)["cmakeMinimumRequired"]
+        with open(os.path.join(TOP, "tests", "CMakeLists.txt")) as f:
+            tests = re.search(r"^find_package\(Python3 (\d+\.\d+) ", f.read(), re.M)
+        declared = {
+            "CMake, by CMakeLists.txt": cmake[1] if cmake else None,
+            "CMake, by CMakePresets.json": "%(major)d.%(minor)d" % presets,
+            "GCC, by test_build": str(LEAST_MAJOR["GNU"]),
+            "Clang, by test_build": str(LEAST_MAJOR["Clang"]),
+            "Python, by tests/CMakeLists.txt": tests[1] if tests else None,
+        }
+        readme_says = dict(zip(declared, [said[1], said[1], said[2], said[3], python[1]]))
+        self.assertEqual(readme_says, declared)
+
+    def test_the_test_command_runs_the_suites_without_a_label_and_names_how_to_run_the_rest(self):
+        text = " ".join(readme().split())
+        found = re.search(
+            r"Build it and run its tests, every suite without a label, in seconds: ```sh (.+?) ``` "
+            r"The suites with a label \((.+?)\) run after cpack with `([^`]+)`; `([^`]+)` lists every suite\.",
+            text,
+        )
+        self.assertTrue(found, "README.md's test command is not followed by its sentence on the labelled suites")
+        command, labels, rest, listing = found[1], set(re.findall(r"`([a-z]+)`", found[2])), found[3], found[4]
+        every = suites(listing)
+        # Every suite: each tests/test_*.py, by its name without test_.
+        files = os.listdir(os.path.join(TOP, "tests"))
+        self.assertEqual(set(every), {f[5:-3] for f in files if re.fullmatch(r"test_\w+\.py", f)}, listing)
+        self.assertEqual(labels, set().union(*every.values()), "the labels README.md names, and those the suites have")
+        unlabelled = {name for name, has in every.items() if not has}
+        self.assertTrue(unlabelled, every)
+        self.assertEqual(set(suites(workflow_test(command))), unlabelled, command)
+        self.assertEqual(set(suites(workflow_test(rest))), set(every) - unlabelled, rest)
+
+    def test_the_cxx_line_builds_with_that_compiler_in_a_folder_configured_before_without_a_warning(self):
+        (line,) = re.findall(r"^CXX=\S+ cmake .*$", readme(), re.M)
+        compiler = re.match(r"CXX=(\S+) ", line)[1]
+        copy = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, copy)
+        subprocess.run(
+            f"tar -c --exclude=./build --exclude=./.git . | tar -x -C {shlex.quote(copy)}",
+            shell=True,
+            cwd=TOP,
+            check=True,
+        )
+        # The folder is configured first for another compiler, as a checkout's build folder may be.
+        other = "clang++-16" if "clang" not in compiler else "g++"
+        before = shell(f"CXX={other} cmake --preset release", copy, 120, stderr=subprocess.STDOUT)
+        self.assertEqual(before.status, 0, before.stdout)
+        done = shell(line, copy, 300, stderr=subprocess.STDOUT)
+        self.assertEqual(done.status, 0, done.stdout)
+        self.assertEqual([w for w in done.stdout.splitlines() if "warning" in w.lower()], [], done.stdout)
+        family = "clang version" if "clang" in compiler else "GCC: "
+        for program in ["min-removals", "static/min-removals"]:
+            with self.subTest(program):
+                made = comment_section(os.path.join(copy, "build", "release", program))
+                self.assertIn(family, made, f"{program} was not made by {compiler}")
+                if "clang" not in compiler:
+                    self.assertNotIn("clang version", made)
+
+    def test_the_performance_figures_are_those_of_the_benchmark(self):
+        found = re.search(r"^## Performance\n(.*?)(?=^## )", readme(), re.S | re.M)
+        said = re.search(
+            r"at ([\d,]+) distinct values the program took (\d+) ms of CPU time, ([\d.]+) times the (\d+) ms of "
+            r"bench/python_counter\.py",
+            " ".join(found[1].split()) if found else "",
+        )
+        self.assertTrue(said, "README.md's Performance gives no figure for many distinct values in its words")
+        with open(os.path.join(TOP, "bench", "RESULTS.md")) as f:
+            table = re.search(
+                r"^## Scaling with the number of distinct values\n.*?^(\| n \|.*?)\n\n", f.read(), re.S | re.M
+            )
+        self.assertTrue(table, "bench/RESULTS.md has no scaling table")
+        header, _, *rows = [[cell.strip() for cell in line.strip("|").split("|")] for line in table[1].splitlines()]
+        by_n = {row[0]: dict(zip(header, row)) for row in rows}
+        self.assertIn(said[1], by_n, f"bench/RESULTS.md's scaling table has no row for {said[1]}")
+        row = by_n[said[1]]
+        self.assertEqual(
+            (f"{said[2]} ms", f"{said[4]} ms", said[3]),
+            (row["min-removals"], row["python"], row["to python"].split()[0]),
+            f"README.md's figures, and bench/RESULTS.md's at {said[1]} distinct values",
+        )
+
     def test_path_line_puts_the_checkouts_build_first(self):
         # Run from the top folder, in a shell whose PATH already finds another min-removals: then the
         # name finds the checkout's release build, and runs it.
@@ -378,6 +526,44 @@ class Readme(StatusTest):
         self.assertEqual((answers.stderr, answers.status), ("", 0), answers)
         want = os.path.join(TOP, "build", "release", "min-removals") + "\n" + answers.stdout
         self.assertEqual((done.stdout, done.stderr, done.status), (want, "", 0))
+
+
+WINDOWS_README = os.path.join(TOP, "doc", "README-windows.txt")
+# README-windows.txt's prose is filled to FILL columns; a display's lines (indented) stay within WIDTH, but
+# for a command after its prompt, which is never broken however long.
+FILL, WIDTH = 75, 80
+COMMAND = re.compile(r"^ {4,}(?:PS)?> ")
+
+
+def layout_faults(lines: list[str]) -> list[str]:
+    """Where a text laid out as README-windows.txt is (paragraphs of prose at column 0 filled to FILL, displays
+    indented, headings underlined) breaks that layout, one line each: a line too wide, a paragraph of prose and
+    display mixed, or a line of prose that would have taken the next line's first word."""
+    faults, paragraph = [], []
+    for number, line in enumerate(lines + [""], 1):
+        if line.strip():
+            paragraph.append((number, line))
+            continue
+        if len(paragraph) == 2 and set(paragraph[1][1]) in ({"-"}, {"="}):
+            paragraph = []  # a heading
+        prose = [(n, text) for n, text in paragraph if not text.startswith(" ")]
+        if prose and len(prose) != len(paragraph):
+            faults.append(f"lines {paragraph[0][0]}-{paragraph[-1][0]}: prose and display in one paragraph")
+        elif prose:
+            for (n, text), (_, following) in zip(prose, prose[1:]):
+                if len(text) + 1 + len(following.split()[0]) <= FILL:
+                    faults.append(f"line {n}: would take {following.split()[0]!r} from the next line: {text!r}")
+        for n, text in paragraph:
+            if len(text) > (FILL if text in dict(prose).values() else WIDTH) and not COMMAND.match(text):
+                faults.append(f"line {n}: {len(text)} characters: {text!r}")
+        paragraph = []
+    return faults
+
+
+class WindowsReadme(unittest.TestCase):
+    def test_layout(self):
+        with open(WINDOWS_README) as f:
+            self.assertEqual(layout_faults(f.read().splitlines()), [])
 
 
 # Stands in for ssh: skips its options and the host, and runs the command in the remote's home, logged.
@@ -402,11 +588,17 @@ cd "$REMOTE_HOME" && HOME=$REMOTE_HOME SHELL=/bin/sh exec /bin/sh -c "${rest[*]}
 """
 
 
-def readme_recipes() -> list[str]:
-    """The lines of the sh blocks of README.md's "Many batch files" that start parallel."""
+def readme_recipes() -> list[tuple[str, list[str]]]:
+    """The examples of the console blocks of README.md's "Many batch files" that start parallel."""
     found = re.search(r"^## Many batch files\n(.*?)(?=^## |\Z)", readme(), re.S | re.M)
-    blocks = re.findall(r"^```sh\n(.*?)^```$", found[1] if found else "", re.S | re.M)
-    return [line for block in blocks for line in block.splitlines() if line.startswith("parallel ")]
+    blocks = re.findall(r"^```console\n(.*?)^```$", found[1] if found else "", re.S | re.M)
+    return [t for block in blocks for t in examples(block.splitlines()) if RUNS_PARALLEL.search(t[0])]
+
+
+def as_a_terminal_shows(text: str) -> list[str]:
+    """The lines of a run's output as a terminal shows them, a tab (parallel's --tag) as spaces to the next
+    multiple of 8, as the documents show them."""
+    return [line.expandtabs() for line in text.splitlines()]
 
 
 @native_only
@@ -417,7 +609,8 @@ def readme_recipes() -> list[str]:
 )
 class ParallelRecipes(ProgramTest):
     """Seven batch files, the first far larger than the rest and the last malformed, so that one run
-    fails; each recipe must give what one run per file gives."""
+    fails; each recipe must give what one run per file gives, and where it tags each line with its file
+    (--tag), exactly what its document shows: the malformed file named beside its message."""
 
     @classmethod
     def setUpClass(cls):
@@ -453,19 +646,28 @@ class ParallelRecipes(ProgramTest):
             with open(os.path.join(work, "batches", name.removesuffix(".txt") + ".answers")) as f:
                 self.assertSameText(f.read(), alone.stdout, name + "'s answers")
 
+    def tagged(self, stream: str) -> str:
+        """What each file's run alone wrote on a stream (stdout, stderr), in the files' order, each line
+        after the file's name and a tab, as --tag writes it from the folder that holds batches/."""
+        return "".join(
+            f"batches/{name}\t{line}" for name, r in self.alone.items() for line in getattr(r, stream).splitlines(True)
+        )
+
     def test_readme_recipe(self):
         recipes = readme_recipes()
-        self.assertEqual(len(recipes), 1, f'not one parallel command in README.md\'s "Many batch files": {recipes}')
+        self.assertEqual(len(recipes), 1, f'not one parallel example in README.md\'s "Many batch files": {recipes}')
+        (command, shown) = recipes[0]
         work = self.work()
-        done = self.first_file_late(work, recipes[0])
+        done = self.first_file_late(work, command, stderr=subprocess.STDOUT)
         with open(os.path.join(work, "answers.txt")) as f:
             answers = f.read()
         # The files' order: b1.txt first, though its run ends last.
-        self.assertSameText(answers, "".join(r.stdout for r in self.alone.values()), "answers.txt")
-        self.assertSameText(done.stderr, "".join(r.stderr for r in self.alone.values()), "the messages")
+        self.assertSameText(answers, self.tagged("stdout"), "answers.txt")
+        self.assertSameText(done.stdout, self.tagged("stderr"), "the messages")
+        self.assertEqual(as_a_terminal_shows(done.stdout), shown, "what README.md shows")
         self.assertEqual(done.status, self.failed, "parallel's exit status: the number of failed runs")
 
-    def first_file_late(self, work: str, command: str) -> Result:
+    def first_file_late(self, work: str, command: str, **popen) -> Result:
         """Runs command in work with batches/b1.txt, the largest, arriving a second late through a FIFO,
         so that its run ends last: only a recipe that keeps the files' order writes its answers first."""
         fifo = os.path.join(work, "batches", "b1.txt")
@@ -492,26 +694,28 @@ class ParallelRecipes(ProgramTest):
         feeder = threading.Thread(target=feed)
         feeder.start()
         try:
-            return shell(command, work, 60)
+            return shell(command, work, 60, **popen)
         finally:
             finished.set()
             feeder.join()
 
-    def manual_recipes(self) -> tuple[str, str]:
-        """The manual's recipes: the one on this machine and the one with --sshlogin."""
-        recipes = [c for c, _ in examples(manual()) if RUNS_PARALLEL.search(c)]
-        here = [c for c in recipes if "--sshlogin" not in c]
-        across = [c for c in recipes if "--sshlogin" in c]
+    def manual_recipes(self) -> tuple[tuple[str, list[str]], str]:
+        """The manual's recipes: the one on this machine with the lines it shows, and the one with --sshlogin."""
+        recipes = [t for t in examples(manual()) if RUNS_PARALLEL.search(t[0])]
+        here = [t for t in recipes if "--sshlogin" not in t[0]]
+        across = [c for c, _ in recipes if "--sshlogin" in c]
         if len(here) != 1 or len(across) != 1:
             self.fail(f"not one parallel command on this machine and one with --sshlogin in the manual: {recipes}")
         return here[0], across[0]
 
     def test_manual_recipe_on_one_machine(self):
-        recipe, _ = self.manual_recipes()
+        (recipe, shown), _ = self.manual_recipes()
         work = self.work()
-        done = shell(recipe, work, 60)
+        done = shell(recipe, work, 60, stderr=subprocess.STDOUT)
         self.assertEqual(done.status, self.failed, "parallel's exit status: the number of failed runs")
         self.answer_files(work)
+        self.assertSameText(done.stdout, self.tagged("stderr"), "the messages")
+        self.assertEqual(as_a_terminal_shows(done.stdout), shown, "what the manual shows")
 
     def test_manual_recipe_across_machines(self):
         _, recipe = self.manual_recipes()
