@@ -560,7 +560,7 @@ def layout_faults(lines: list[str]) -> list[str]:
     return faults
 
 
-class WindowsReadme(unittest.TestCase):
+class WindowsReadmeLayout(unittest.TestCase):
     def test_layout(self):
         with open(WINDOWS_README) as f:
             self.assertEqual(layout_faults(f.read().splitlines()), [])
