@@ -113,8 +113,13 @@ def linked_files(build: str, program: str) -> list[str]:
     command = output("ninja", "-C", build, "-t", "commands", relative).splitlines()[-1]
     argv = shlex.split(re.sub(r"^: && | && :$", "", command))
     with tempfile.TemporaryDirectory() as scratch:
-        relinked = os.path.join(scratch, "program")
-        argv = [relinked if a == relative else re.sub(r"-Map=.*", f"-Map={scratch}/map", a) for a in argv]
+        relinked = os.path.join(scratch, os.path.basename(program))  # MinGW's g++ would add .exe
+        # Its side files (the map, an import library) are written there too.
+        side = {"-Map=": "map", "--out-implib,": "implib"}
+        argv = [
+            relinked if a == relative else re.sub(r"(-Map=|--out-implib,).*", lambda m: m[1] + os.path.join(scratch, side[m[1]]), a)
+            for a in argv
+        ]
         traced = output(*argv, "-Wl,-t,-t", cwd=build)
         with open(relinked, "rb") as f, open(program, "rb") as g:
             if f.read() != g.read():
