@@ -17,20 +17,21 @@ SAMPLE = os.path.join(SOURCE, "examples", "sample.txt")
 PROGRAM = "bin/min-removals"
 
 
-def one(pattern: str) -> str:
-    """The one file in the build folder that matches a glob; more or none is a fault of the packaging."""
-    found = glob.glob(os.path.join(BUILD, pattern))
+def one(pattern: str, build: str = BUILD) -> str:
+    """The one file in a build folder (by default the tests') that matches a glob; more or none is a fault
+    of the packaging."""
+    found = glob.glob(os.path.join(build, pattern))
     if len(found) != 1:
-        raise AssertionError(f"not one {pattern} in {BUILD}: {found}")
+        raise AssertionError(f"not one {pattern} in {build}: {found}")
     return found[0]
 
 
-def deb() -> str:
-    return one("min-removals_*.deb")
+def deb(build: str = BUILD) -> str:
+    return one("min-removals_*.deb", build)
 
 
-def tarball() -> str:
-    return one("min-removals-*-Linux-*.tar.gz")
+def tarball(build: str = BUILD) -> str:
+    return one("min-removals-*-Linux-*.tar.gz", build)
 
 
 def output(*argv: str, **kw) -> str:

@@ -21,7 +21,7 @@ import unittest
 
 from builds import compile_command
 from harness import KIND, WINDOWS, ProgramTest, run, skip_if
-from packages import BUILD, NOTICES, PROGRAM, SAMPLE, SOURCE, deb_archive, extract, output, read_elf, tarball
+from packages import BUILD, NOTICES, PROGRAM, SAMPLE, SOURCE, deb, deb_archive, extract, output, read_elf, tarball
 
 # A string of libc.a that the program holds, and the mark that replaces it in the prefix's copy.
 ORIGINAL, MARK = b"Fatal glibc error: ", b"Fatal GLIBC error: "
@@ -149,10 +149,9 @@ class Relink(ProgramTest):
         self.assertEqual((relinked.stdout, relinked.stderr, relinked.status), (shipped.stdout, shipped.stderr, 0))
 
     def test_the_relinked_tarballs_notice_names_the_prefixs_libc(self):
-        packed = [n for n in os.listdir(self.build) if re.fullmatch(r"min-removals-.*-Linux-.*\.tar\.gz", n)]
-        self.assertEqual(len(packed), 1, packed)
-        top = packed[0].removesuffix(".tar.gz")
-        with tarfile.open(os.path.join(self.build, packed[0])) as archive:
+        packed = tarball(self.build)
+        top = os.path.basename(packed).removesuffix(".tar.gz")
+        with tarfile.open(packed) as archive:
             readme = archive.extractfile(f"{top}/{NOTICES}README").read().decode()
         libc = os.path.join(self.prefix, "lib", "libc.a")
         entry = re.search(r"^- the GNU C Library\b.*\n(?:  .*\n)*", readme, re.M)
@@ -161,15 +160,27 @@ class Relink(ProgramTest):
         self.assertNotIn("libc.a (Debian package", entry[0])
         self.assertIn(f"({libc}, which no Debian package holds)", readme)
 
-    def test_the_debs_program_stays_dynamic(self):
-        debs = [n for n in os.listdir(self.build) if n.endswith(".deb")]
-        self.assertEqual(len(debs), 1, debs)
-        program = os.path.join(self.work, "deb-program")
-        with deb_archive(os.path.join(self.build, debs[0])) as archive:
-            extract(archive, archive.getmember("./usr/" + PROGRAM), program)
-        needed = re.findall(r"\(NEEDED\).*\[(.*)\]", read_elf(program, "--dynamic"))
-        self.assertRegex(read_elf(program, "--program-headers"), re.compile(r"^ +INTERP ", re.M))
+    def test_the_debs_program_stays_dynamic_and_the_shipped_one(self):
+        # Linked with the system's shared C library, to the bytes of the shipped .deb's program.
+        programs = []
+        for build in (BUILD, self.build):
+            programs.append(os.path.join(self.work, f"deb-program-{len(programs)}"))
+            with deb_archive(deb(build)) as archive:
+                extract(archive, archive.getmember("./usr/" + PROGRAM), programs[-1])
+        shipped, rebuilt = programs
+        needed = re.findall(r"\(NEEDED\).*\[(.*)\]", read_elf(rebuilt, "--dynamic"))
+        self.assertRegex(read_elf(rebuilt, "--program-headers"), re.compile(r"^ +INTERP ", re.M))
         self.assertTrue([n for n in needed if n.startswith("libc.so.")], needed)
+        with open(shipped, "rb") as f, open(rebuilt, "rb") as g:
+            self.assertTrue(f.read() == g.read(), "the .deb's program differs from the shipped one")
+
+    def test_only_the_static_programs_link_is_told_of_the_prefix(self):
+        # No other command of the build names it: not a compile, not another program's link (nor so the
+        # compiler's checks, which take the flags every link takes).
+        commands = output("ninja", "-C", self.build, "-t", "commands").splitlines()
+        told = [c for c in commands if self.prefix in c]
+        self.assertEqual(len(told), 1, told)
+        self.assertIn(" -o static/min-removals ", told[0])
 
     def test_the_link_fails_with_the_prefixs_libc_or_start_files_broken(self):
         # Each is taken from the prefix: broken there, the static program does not link.
