@@ -1142,6 +1142,28 @@ ROWS = [
         Test("test_relink.Relink.test_only_the_static_programs_link_is_told_of_the_prefix"),
     ),
     row(
+        "relink: a prefix without libc.a let through to the system's",
+        "src/CMakeLists.txt",
+        'message(FATAL_ERROR "MIN_REMOVALS_GLIBC_PREFIX is',
+        'message(WARNING "MIN_REMOVALS_GLIBC_PREFIX is',
+        Test("test_relink.Relink.test_a_prefix_without_libc_stops_the_configure"),
+    ),
+    row(
+        "relink: the .deb's program linked statically when a prefix is named",
+        "src/CMakeLists.txt",
+        "    target_link_options(min-removals-static PRIVATE ${glibc_options})\n",
+        "    target_link_options(min-removals-static PRIVATE ${glibc_options})\n"
+        "    target_link_options(min-removals PRIVATE ${glibc_options} -static)\n",
+        Test("test_relink.Relink.test_the_debs_program_stays_dynamic_and_the_shipped_one"),
+    ),
+    row(
+        "relink: the steps' cpack left out",
+        "doc/third-party-unix.in",
+        "\n       cpack --preset @PRESET@\n",
+        "\n",
+        Test("test_relink.Relink.test_the_steps_name_the_prefix_and_build_pack_and_build_the_preset"),
+    ),
+    row(
         "relink: a relinked notice's C library named by the compiler's Debian package",
         "cmake/Notices.cmake",
         '      set(source "${path} (which no Debian package holds)")',

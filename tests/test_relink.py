@@ -21,7 +21,21 @@ import unittest
 
 from builds import compile_command
 from harness import KIND, WINDOWS, ProgramTest, run, skip_if
-from packages import BUILD, NOTICES, PROGRAM, SAMPLE, SOURCE, deb, deb_archive, extract, output, read_elf, tarball
+from packages import (
+    BUILD,
+    NOTICES,
+    PROGRAM,
+    SAMPLE,
+    SOURCE,
+    deb,
+    deb_archive,
+    extract,
+    linked_from,
+    output,
+    read_elf,
+    tarball,
+    upstream,
+)
 
 # A string of libc.a that the program holds, and the mark that replaces it in the prefix's copy.
 ORIGINAL, MARK = b"Fatal glibc error: ", b"Fatal GLIBC error: "
@@ -159,6 +173,19 @@ class Relink(ProgramTest):
         self.assertIn(f"    {libc} (which no Debian package holds)", entry[0])
         self.assertNotIn("libc.a (Debian package", entry[0])
         self.assertIn(f"({libc}, which no Debian package holds)", readme)
+        # Its version, read from the library itself.
+        _, version = linked_from(compile_command(BUILD, "min-removals-static")[0], "libc.a")
+        self.assertIn(f"The GNU C Library {upstream(version)} (", readme)
+
+    def test_a_prefix_without_libc_stops_the_configure(self):
+        # Rather than linking the system's C library into a program its user asked to link with theirs.
+        empty = os.path.join(self.work, "empty-prefix")
+        os.makedirs(os.path.join(empty, "lib"), exist_ok=True)
+        build = os.path.join(self.work, "build-empty-prefix")
+        argv = ["cmake", "-S", self.source, "-B", build, "-G", "Ninja", f"-DMIN_REMOVALS_GLIBC_PREFIX={empty}"]
+        done = subprocess.run([*argv, "-DMIN_REMOVALS_STATIC=ON", "-DBUILD_TESTING=OFF"], capture_output=True, text=True)
+        self.assertNotEqual(done.returncode, 0, done.stdout)
+        self.assertIn(f"MIN_REMOVALS_GLIBC_PREFIX is {empty}, which has no lib/libc.a", " ".join(done.stderr.split()))
 
     def test_the_debs_program_stays_dynamic_and_the_shipped_one(self):
         # Linked with the system's shared C library, to the bytes of the shipped .deb's program.
