@@ -118,7 +118,9 @@ def linked_files(build: str, program: str) -> list[str]:
         # Its side files (the map, an import library) are written there too.
         side = {"-Map=": "map", "--out-implib,": "implib"}
         argv = [
-            relinked if a == relative else re.sub(r"(-Map=|--out-implib,).*", lambda m: m[1] + os.path.join(scratch, side[m[1]]), a)
+            relinked
+            if a == relative
+            else re.sub(r"(-Map=|--out-implib,).*", lambda m: m[1] + os.path.join(scratch, side[m[1]]), a)
             for a in argv
         ]
         traced = output(*argv, "-Wl,-t,-t", cwd=build)
@@ -187,4 +189,3 @@ class NoticeChecks:
                 owner = output("dpkg-query", "--search", path).split(": ")[0]
                 version = output("dpkg-query", "--show", "--showformat=${Version}", owner)
                 self.assertIn(f"{os.path.basename(path)} (Debian package {owner.split(':')[0]} {version})", named)
-

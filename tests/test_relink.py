@@ -183,7 +183,9 @@ class Relink(ProgramTest):
         os.makedirs(os.path.join(empty, "lib"), exist_ok=True)
         build = os.path.join(self.work, "build-empty-prefix")
         argv = ["cmake", "-S", self.source, "-B", build, "-G", "Ninja", f"-DMIN_REMOVALS_GLIBC_PREFIX={empty}"]
-        done = subprocess.run([*argv, "-DMIN_REMOVALS_STATIC=ON", "-DBUILD_TESTING=OFF"], capture_output=True, text=True)
+        done = subprocess.run(
+            [*argv, "-DMIN_REMOVALS_STATIC=ON", "-DBUILD_TESTING=OFF"], capture_output=True, text=True
+        )
         self.assertNotEqual(done.returncode, 0, done.stdout)
         self.assertIn(f"MIN_REMOVALS_GLIBC_PREFIX is {empty}, which has no lib/libc.a", " ".join(done.stderr.split()))
 
@@ -215,7 +217,10 @@ class Relink(ProgramTest):
         with open(os.path.join(self.work, "broken.o"), "w") as f:
             f.write("not an object file\n")
         library = os.path.join(self.prefix, "lib")
-        for what, names, replacement in [("libc.a", ["libc.a"], "empty.a"), ("start-up files", START_FILES, "broken.o")]:
+        for what, names, replacement in [
+            ("libc.a", ["libc.a"], "empty.a"),
+            ("start-up files", START_FILES, "broken.o"),
+        ]:
             with self.subTest(what):
                 kept = os.path.join(self.work, "kept")
                 os.mkdir(kept)
