@@ -82,12 +82,14 @@ if(CMAKE_SCRIPT_MODE_FILE)
     if(in_build OR in_source)
       continue()
     endif()
-    file(READ "${path}" magic LIMIT 8 HEX)
-    if(magic STREQUAL "213c617263683e0a") # an archive: counted if a member was taken
+    file(READ "${path}" magic LIMIT 18 HEX)
+    if(magic MATCHES "^213c617263683e0a") # an archive: counted if a member was taken
       if(NOT path IN_LIST taken)
         continue()
       endif()
     elseif(magic MATCHES "^(2f2a|[4-5][0-9a-f])") # a linker script: "/*", INPUT or GROUP
+      continue()
+    elseif(magic MATCHES "^7f454c46" AND NOT magic MATCHES "0100$") # an ELF file but an object: a shared library
       continue()
     endif()
     list(APPEND inputs "${real}")

@@ -137,10 +137,13 @@ def linked_files(build: str, program: str) -> list[str]:
         if real.startswith(os.path.realpath(build) + os.sep):
             continue
         with open(real, "rb") as f:
-            magic = f.read(8)
-        # An archive counts by the members taken; a text file is a linker script.
-        archive = magic == b"!<arch>\n"
-        if archive and not member or not archive and magic.isascii() and magic.decode().isprintable():
+            magic = f.read(18)
+        # An archive counts by the members taken; a text file is a linker script; an ELF file other than an
+        # object (type 1) is a shared library, whose code the program does not hold.
+        archive = magic.startswith(b"!<arch>\n")
+        if archive and not member or not archive and magic[:8].isascii() and magic[:8].decode().isprintable():
+            continue
+        if magic.startswith(b"\x7fELF") and magic[16:18] != b"\x01\x00":
             continue
         if real not in files:
             files.append(real)

@@ -20,7 +20,7 @@ import tempfile
 import unittest
 
 from builds import compile_command
-from harness import KIND, WINDOWS, ProgramTest, run, skip_if
+from harness import WINDOWS, ProgramTest, run, skip_if
 from packages import (
     BUILD,
     NOTICES,
