@@ -4,47 +4,40 @@
 # winpthreads, libstdc++ and libgcc. Each package ships, in third-party/
 # (under share/doc/min-removals in the tarball, beside README.txt in the zip):
 #   README (README.txt)  which libraries the program holds, each with its
-#                        version and the Debian package it was linked from,
-#                        and the file that holds its copyright and licence
+#                        version and every file the link took code from,
+#                        with the Debian package that holds it and its
+#                        version, and the file of its copyright and licence
 #   one file a library   that package's copyright file, as Debian ships it
 #                        (/usr/share/doc/PACKAGE/copyright)
 #   LGPL-2.1             the tarball only: the GNU C Library's licence, from
 #                        /usr/share/common-licenses
-# Made at build time from the archives the compiler links (its
-# -print-file-name), the packages dpkg says they belong to and their
-# versions, so that they name what was linked. The .deb's program is linked
-# dynamically and the .deb holds none of them: on Linux they are left out of
-# `cmake --install` (and so of the .deb), and installed with the component
-# `docs` alone, as the tarball is made.
+# Made after the program's link, from the linker's map of it: each object
+# file it loaded (the start-up files) and each archive it took a member
+# from, but the project's own, so that the notice names what was linked,
+# whatever the list below says. A file that no Debian package holds (a C
+# library of the user's own, say) is named by its path and said to be so.
+# The .deb's program is linked dynamically and the .deb holds none of them:
+# on Linux they are left out of `cmake --install` (and so of the .deb), and
+# installed with the component `docs` alone, as the tarball is made.
 #
 # Included from the project, it adds the target; run as a script (cmake -P)
-# by that target, with KIND (unix or windows), COMPILER, OUTPUT (a folder),
-# SUFFIX (of the files' names), TEMPLATE (the README's), VERSION and PRESET,
-# it writes the notices there.
+# by that target, with KIND (unix or windows), MAP (the linker's), BUILD_DIR
+# and SOURCE_DIR (the project's), OUTPUT (a folder), SUFFIX (of the files'
+# names), TEMPLATE (the README's), VERSION and PRESET, it writes the notices
+# there.
 
-# The libraries, in the order the notice lists them: the file of the
-# copyright, what the library is, and the archives that hold it. Libraries
-# from one Debian package share its copyright file.
+# What the libraries are, for the notice: the file of the copyright, what the
+# library is, and the names of files that hold it. A file of the link that
+# is not named here belongs to the library of a file that is, from the same
+# Debian package (or, held by none, from the same folder); failing that, to
+# a library of its own named by its Debian package.
 set(notices_unix
     "glibc|the GNU C Library|libc.a"
     "gcc|the GNU C++ Library (libstdc++) and GCC's runtime library (libgcc)|libstdc++.a,libgcc.a,libgcc_eh.a")
 set(notices_windows
-    "mingw-w64|the mingw-w64 runtime: its start-up code and C library additions (libmingw32, libmingwex)|libmingw32.a,libmingwex.a"
-    "mingw-w64|winpthreads, mingw-w64's POSIX threads library|libwinpthread.a"
+    "mingw-w64|the mingw-w64 runtime: its start-up code, C library additions and import libraries|libmingw32.a,libmingwex.a,libmsvcrt.a"
+    "mingw-w64|winpthreads, mingw-w64's POSIX threads library|libpthread.a,libwinpthread.a"
     "gcc|the GNU C++ Library (libstdc++) and GCC's runtime library (libgcc)|libstdc++.a,libgcc.a,libgcc_eh.a")
-
-# The archive the compiler links for a library's file name, by its real path.
-function(notices_archive compiler name out)
-  execute_process(
-    COMMAND "${compiler}" "-print-file-name=${name}"
-    OUTPUT_VARIABLE found
-    OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-  if(NOT IS_ABSOLUTE "${found}" OR NOT EXISTS "${found}")
-    message(FATAL_ERROR "${compiler} links no ${name}, whose notice the package needs")
-  endif()
-  file(REAL_PATH "${found}" found)
-  set(${out} "${found}" PARENT_SCOPE)
-endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE)
   cmake_minimum_required(VERSION 3.25)
@@ -59,41 +52,176 @@ if(CMAKE_SCRIPT_MODE_FILE)
     file(WRITE "${path}" "${text}")
   endfunction()
 
-  file(MAKE_DIRECTORY "${OUTPUT}")
-  set(entries)
-  set(written)
-  foreach(library IN LISTS notices_${KIND})
-    string(REPLACE "|" ";" fields "${library}")
-    list(GET fields 0 key)
-    list(GET fields 1 what)
-    list(GET fields 2 archives)
-    string(REPLACE "," ";" archives "${archives}")
-    set(owners)
-    set(sources)
-    foreach(name IN LISTS archives)
-      notices_archive("${COMPILER}" "${name}" archive)
-      execute_process(
-        COMMAND dpkg-query --search "${archive}"
-        OUTPUT_VARIABLE owner
-        OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  # The files the link took code from, in the order it loaded them: the map's
+  # first part names each archive member it took ("ARCHIVE(MEMBER)" at the
+  # start of a line), its LOAD lines every file it read. Objects of the
+  # project's own (by a relative path, or in its folders) are left out, and
+  # so are linker scripts, which hold no code.
+  file(READ "${MAP}" map)
+  string(FIND "${map}" "\nDiscarded input sections" members_end)
+  if(members_end LESS 0)
+    string(FIND "${map}" "\nMemory Configuration" members_end)
+  endif()
+  string(SUBSTRING "${map}" 0 ${members_end} members)
+  string(REGEX MATCHALL "\n[^ \n(][^\n(]*\\(" members "${members}")
+  set(taken)
+  foreach(member IN LISTS members)
+    string(REGEX REPLACE "^\n(.*)\\($" "\\1" member "${member}")
+    list(APPEND taken "${member}")
+  endforeach()
+  string(REGEX MATCHALL "\nLOAD [^\n]*" loads "${map}")
+  set(inputs)
+  foreach(load IN LISTS loads)
+    string(REGEX REPLACE "^\nLOAD " "" path "${load}")
+    if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}" OR IS_DIRECTORY "${path}")
+      continue()
+    endif()
+    file(REAL_PATH "${path}" real)
+    cmake_path(IS_PREFIX BUILD_DIR "${real}" NORMALIZE in_build)
+    cmake_path(IS_PREFIX SOURCE_DIR "${real}" NORMALIZE in_source)
+    if(in_build OR in_source)
+      continue()
+    endif()
+    file(READ "${path}" magic LIMIT 18 HEX)
+    if(magic MATCHES "^213c617263683e0a") # an archive: counted if a member was taken
+      if(NOT path IN_LIST taken)
+        continue()
+      endif()
+    elseif(magic MATCHES "^(2f2a|[4-5][0-9a-f])") # a linker script: "/*", INPUT or GROUP
+      continue()
+    elseif(magic MATCHES "^7f454c46" AND NOT magic MATCHES "0100$") # an ELF file but an object: a shared library
+      continue()
+    endif()
+    list(APPEND inputs "${real}")
+  endforeach()
+  list(REMOVE_DUPLICATES inputs)
+  if(NOT inputs)
+    message(FATAL_ERROR "${MAP} names no file of a library that the program was linked with")
+  endif()
+
+  # Each file's owner (its Debian package, or "folder DIR" for a file that none holds) and how the notice
+  # names it.
+  set(libraries)
+  foreach(path IN LISTS inputs)
+    cmake_path(GET path FILENAME name)
+    cmake_path(GET path PARENT_PATH folder)
+    execute_process(
+      COMMAND dpkg-query --search "${path}"
+      RESULT_VARIABLE status
+      OUTPUT_VARIABLE owner
+      ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(status EQUAL 0)
       string(REGEX REPLACE ":[^:]*$" "" owner "${owner}")
       execute_process(
         COMMAND dpkg-query --show "--showformat=\${Version}" "${owner}"
         OUTPUT_VARIABLE version
         OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
       string(REGEX REPLACE ":.*" "" shown "${owner}")
-      list(APPEND sources "${name} (Debian package ${shown} ${version})")
-      list(APPEND owners "${owner}")
+      set(source "${name} (Debian package ${shown} ${version})")
+    else()
+      set(owner "folder ${folder}")
+      set(version -)
+      set(source "${path} (which no Debian package holds)")
+    endif()
+    # Its library: the list's (its index), by its name, or that of a file of the same owner ("-" for now).
+    set(library -)
+    set(index 0)
+    foreach(entry IN LISTS notices_${KIND})
+      string(REPLACE "|" ";" fields "${entry}")
+      list(GET fields 2 names)
+      string(REPLACE "," ";" names "${names}")
+      if(name IN_LIST names)
+        set(library ${index})
+        break()
+      endif()
+      math(EXPR index "${index} + 1")
+    endforeach()
+    list(APPEND file_owner "${owner}")
+    list(APPEND file_library "${library}")
+    list(APPEND file_source "${source}")
+    list(APPEND file_version "${version}")
+  endforeach()
+  list(LENGTH inputs count)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE ${last})
+    list(GET file_library ${i} library)
+    if(library STREQUAL "-")
+      list(GET file_owner ${i} owner)
+      foreach(j RANGE ${last})
+        list(GET file_owner ${j} other)
+        list(GET file_library ${j} named)
+        if(other STREQUAL owner AND NOT named STREQUAL "-" AND NOT named MATCHES "^package ")
+          set(library ${named})
+          break()
+        endif()
+      endforeach()
+      if(library STREQUAL "-")
+        set(library "package ${owner}")
+      endif()
+      list(REMOVE_AT file_library ${i})
+      list(INSERT file_library ${i} "${library}")
+    endif()
+    if(NOT library IN_LIST libraries)
+      list(APPEND libraries "${library}")
+    endif()
+  endforeach()
+
+  file(MAKE_DIRECTORY "${OUTPUT}")
+  set(entries)
+  set(written)
+  # The list's libraries in its order, then the others in the link's.
+  set(listed)
+  set(others)
+  foreach(library IN LISTS libraries)
+    if(library MATCHES "^package ")
+      list(APPEND others "${library}")
+    else()
+      list(APPEND listed "${library}")
+    endif()
+  endforeach()
+  list(SORT listed COMPARE NATURAL)
+  set(libraries ${listed} ${others})
+  foreach(library IN LISTS libraries)
+    if(library MATCHES "^package folder (.*)$")
+      set(key)
+      set(what "the files of ${CMAKE_MATCH_1}")
+    elseif(library MATCHES "^package ([^:]*)")
+      set(key "${CMAKE_MATCH_1}")
+      set(what "the Debian package ${CMAKE_MATCH_1}")
+    else()
+      list(GET notices_${KIND} ${library} entry)
+      string(REPLACE "|" ";" fields "${entry}")
+      list(GET fields 0 key)
+      list(GET fields 1 what)
+    endif()
+    set(sources)
+    set(owners)
+    set(upstream)
+    foreach(i RANGE ${last})
+      list(GET file_library ${i} mine)
+      if(NOT mine STREQUAL library)
+        continue()
+      endif()
+      list(GET file_source ${i} source)
+      list(GET file_owner ${i} owner)
+      list(GET file_version ${i} version)
+      list(GET inputs ${i} path)
+      list(APPEND sources "${source}")
+      if(NOT owner MATCHES "^folder ")
+        list(APPEND owners "${owner}")
+        if("${upstream}" STREQUAL "")
+          string(REGEX REPLACE "^[0-9]+:" "" upstream "${version}")
+          string(REGEX REPLACE "-[^-]*$" "" upstream "${upstream}")
+          string(REGEX REPLACE ":.*" "" package "${owner}")
+          set(package "${package} ${version}")
+        endif()
+      endif()
+      if(what STREQUAL "the GNU C Library" AND path MATCHES "/libc\\.a$")
+        set(GLIBC_ARCHIVE "${path}")
+        set(GLIBC_OWNED "${owners}")
+      endif()
     endforeach()
     list(REMOVE_DUPLICATES owners)
-    # The package of the first archive names the library's version; every archive's package gives the same copyright.
-    list(GET owners 0 package)
-    execute_process(
-      COMMAND dpkg-query --show "--showformat=\${Version}" "${package}"
-      OUTPUT_VARIABLE version
-      OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
-    string(REGEX REPLACE "^[0-9]+:" "" upstream "${version}")
-    string(REGEX REPLACE "-[^-]*$" "" upstream "${upstream}")
     set(copyright)
     foreach(owner IN LISTS owners)
       string(REGEX REPLACE ":.*" "" name "${owner}")
@@ -103,23 +231,38 @@ if(CMAKE_SCRIPT_MODE_FILE)
       endif()
       set(copyright "${text}")
     endforeach()
-    if(key IN_LIST written)
+    if(NOT owners)
+      set(licence "in its source (no Debian package holds it)")
+    elseif(key IN_LIST written)
       if(NOT copyright STREQUAL "${copyright_${key}}")
-        message(FATAL_ERROR "${what} and the library before it share the file ${key}, but not their copyright")
+        message(FATAL_ERROR "${what} and a library before it share the file ${key}, but not their copyright")
       endif()
+      set(licence "${key}${SUFFIX}")
     else()
       notices_write("${OUTPUT}/${key}${SUFFIX}" "${copyright}")
       set(copyright_${key} "${copyright}")
       list(APPEND written "${key}")
+      set(licence "${key}${SUFFIX}")
     endif()
     string(REPLACE ";" ",\n    " sources "${sources}")
-    string(REGEX REPLACE ":.*" "" package "${package}")
-    string(APPEND entries "\n- ${what} ${upstream}, from\n    ${sources}\n  copyright and licence: ${key}${SUFFIX}\n")
+    if("${upstream}" STREQUAL "")
+      string(APPEND entries "\n- ${what}, from\n    ${sources}\n  copyright and licence: ${licence}\n")
+    else()
+      string(APPEND entries "\n- ${what} ${upstream}, from\n    ${sources}\n  copyright and licence: ${licence}\n")
+    endif()
     if(what STREQUAL "the GNU C Library")
       set(GLIBC_VERSION "${upstream}")
-      set(GLIBC_PACKAGE "${package} ${version}")
+      set(GLIBC_PACKAGE "Debian package ${package}")
     endif()
   endforeach()
+  # A C library that no Debian package holds is named by its path, and its version read from the banner
+  # it carries ("... release version 2.36.").
+  if(DEFINED GLIBC_ARCHIVE AND NOT GLIBC_OWNED)
+    file(STRINGS "${GLIBC_ARCHIVE}" banner REGEX "GNU C Library .* release version [0-9.]+[0-9]" LIMIT_COUNT 1)
+    string(REGEX MATCH "release version ([0-9.]+[0-9])" banner "${banner}")
+    set(GLIBC_VERSION "${CMAKE_MATCH_1}")
+    set(GLIBC_PACKAGE "${GLIBC_ARCHIVE}, which no Debian package holds")
+  endif()
   set(ENTRIES "${entries}")
   file(READ "${TEMPLATE}" template)
   string(CONFIGURE "${template}" text @ONLY)
@@ -141,11 +284,13 @@ if(WIN32)
   set(suffix .txt)
   set(destination ./third-party)
   set(install_options)
+  set(program min-removals)
 elseif(TARGET min-removals-static)
   set(kind unix)
   set(suffix "")
   set(destination ${CMAKE_INSTALL_DOCDIR}/third-party)
   set(install_options EXCLUDE_FROM_ALL)
+  set(program min-removals-static)
 else()
   return() # a dynamically linked program holds no third-party code
 endif()
@@ -154,32 +299,26 @@ if(NOT DPKG_QUERY_PROGRAM)
   message(FATAL_ERROR "The notices of the libraries linked into the program are made from their Debian packages"
                       " (dpkg-query), which was not found")
 endif()
+# The program's link writes its map beside it, which the notices are read from; a new link, a new map.
+set(map "${PROJECT_BINARY_DIR}/${program}.map")
+target_link_options(${program} PRIVATE "LINKER:-Map=${map}")
 set(template "${PROJECT_SOURCE_DIR}/doc/third-party-${kind}.in")
 set(folder "${PROJECT_BINARY_DIR}/third-party")
-set(outputs "${folder}/README${suffix}")
-set(archives)
-foreach(library IN LISTS notices_${kind})
-  string(REPLACE "|" ";" fields "${library}")
-  list(GET fields 0 key)
-  list(GET fields 2 names)
-  string(REPLACE "," ";" names "${names}")
-  foreach(name IN LISTS names)
-    notices_archive("${CMAKE_CXX_COMPILER}" "${name}" archive)
-    list(APPEND archives "${archive}")
-  endforeach()
-  list(APPEND outputs "${folder}/${key}${suffix}")
-endforeach()
-if(kind STREQUAL "unix")
-  list(APPEND outputs "${folder}/LGPL-2.1")
-endif()
-list(REMOVE_DUPLICATES outputs)
+# The folder's other files are named after the libraries the link takes, known after it: the folder is
+# installed whole.
+set(readme "${folder}/README${suffix}")
 add_custom_command(
-  OUTPUT ${outputs}
+  OUTPUT "${readme}"
   COMMAND "${CMAKE_COMMAND}" -E rm -rf "${folder}"
-  COMMAND "${CMAKE_COMMAND}" "-DKIND=${kind}" "-DCOMPILER=${CMAKE_CXX_COMPILER}" "-DOUTPUT=${folder}" "-DSUFFIX=${suffix}"
-          "-DTEMPLATE=${template}" "-DVERSION=${PROJECT_VERSION}" "-DPRESET=${preset}" -P "${CMAKE_CURRENT_LIST_FILE}"
-  DEPENDS ${archives} "${template}" "${CMAKE_CURRENT_LIST_FILE}"
-  COMMENT "Writing the notices of the libraries linked into the program"
+  COMMAND "${CMAKE_COMMAND}" "-DKIND=${kind}" "-DMAP=${map}" "-DBUILD_DIR=${PROJECT_BINARY_DIR}"
+          "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DOUTPUT=${folder}" "-DSUFFIX=${suffix}" "-DTEMPLATE=${template}"
+          "-DVERSION=${PROJECT_VERSION}" "-DPRESET=${preset}" -P "${CMAKE_CURRENT_LIST_FILE}"
+  DEPENDS ${program} "$<TARGET_FILE:${program}>" "${template}" "${CMAKE_CURRENT_LIST_FILE}"
+  COMMENT "Writing the notices of the libraries linked into the program, from its link's map"
   VERBATIM)
-add_custom_target(notices ALL DEPENDS ${outputs})
-install(FILES ${outputs} DESTINATION "${destination}" COMPONENT docs ${install_options})
+add_custom_target(notices ALL DEPENDS "${readme}")
+install(
+  DIRECTORY "${folder}/"
+  DESTINATION "${destination}"
+  COMPONENT docs
+  FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ ${install_options})

@@ -5,8 +5,10 @@ import glob
 import io
 import os
 import re
+import shlex
 import subprocess
 import tarfile
+import tempfile
 
 BUILD = os.environ.get("MIN_REMOVALS_BUILD", "")
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -15,20 +17,21 @@ SAMPLE = os.path.join(SOURCE, "examples", "sample.txt")
 PROGRAM = "bin/min-removals"
 
 
-def one(pattern: str) -> str:
-    """The one file in the build folder that matches a glob; more or none is a fault of the packaging."""
-    found = glob.glob(os.path.join(BUILD, pattern))
+def one(pattern: str, build: str = BUILD) -> str:
+    """The one file in a build folder (by default the tests') that matches a glob; more or none is a fault
+    of the packaging."""
+    found = glob.glob(os.path.join(build, pattern))
     if len(found) != 1:
-        raise AssertionError(f"not one {pattern} in {BUILD}: {found}")
+        raise AssertionError(f"not one {pattern} in {build}: {found}")
     return found[0]
 
 
-def deb() -> str:
-    return one("min-removals_*.deb")
+def deb(build: str = BUILD) -> str:
+    return one("min-removals_*.deb", build)
 
 
-def tarball() -> str:
-    return one("min-removals-*-Linux-*.tar.gz")
+def tarball(build: str = BUILD) -> str:
+    return one("min-removals-*-Linux-*.tar.gz", build)
 
 
 def output(*argv: str, **kw) -> str:
@@ -101,6 +104,52 @@ def notice_entries(readme: str) -> dict[str, str]:
     return {e.splitlines()[0]: e for e in re.findall(r"^- .*\n(?:  .*\n)*", readme, re.M)}
 
 
+def linked_files(build: str, program: str) -> list[str]:
+    """Every third-party file whose code the link of a built program took, by its real path: each object
+    file the linker loaded and each archive it took a member from, read from the linker's own trace
+    (-t -t) of that link run again as Ninja runs it, into a folder of its own. The project's objects (by a
+    path relative to the build folder, or in it) and linker scripts are left out. The link run again must
+    give the program's bytes, so that the trace is of the link that made it."""
+    relative = os.path.relpath(program, build)
+    command = output("ninja", "-C", build, "-t", "commands", relative).splitlines()[-1]
+    argv = shlex.split(re.sub(r"^: && | && :$", "", command))
+    with tempfile.TemporaryDirectory() as scratch:
+        relinked = os.path.join(scratch, os.path.basename(program))  # MinGW's g++ would add .exe
+        # Its side files (the map, an import library) are written there too.
+        side = {"-Map=": "map", "--out-implib,": "implib"}
+        argv = [
+            relinked
+            if a == relative
+            else re.sub(r"(-Map=|--out-implib,).*", lambda m: m[1] + os.path.join(scratch, side[m[1]]), a)
+            for a in argv
+        ]
+        traced = output(*argv, "-Wl,-t,-t", cwd=build)
+        with open(relinked, "rb") as f, open(program, "rb") as g:
+            if f.read() != g.read():
+                raise AssertionError(f"{shlex.join(argv)} does not link {program} again")
+    files = []
+    for line in traced.splitlines():
+        member = re.fullmatch(r"\((.*)\)(.*)", line)  # (ARCHIVE)MEMBER
+        path = member[1] if member else line
+        if not os.path.isabs(path) or not os.path.isfile(path):
+            continue
+        real = os.path.realpath(path)
+        if real.startswith(os.path.realpath(build) + os.sep):
+            continue
+        with open(real, "rb") as f:
+            magic = f.read(18)
+        # An archive counts by the members taken; a text file is a linker script; an ELF file other than an
+        # object (type 1) is a shared library, whose code the program does not hold.
+        archive = magic.startswith(b"!<arch>\n")
+        if archive and not member or not archive and magic[:8].isascii() and magic[:8].decode().isprintable():
+            continue
+        if magic.startswith(b"\x7fELF") and magic[16:18] != b"\x01\x00":
+            continue
+        if real not in files:
+            files.append(real)
+    return files
+
+
 class NoticeChecks:
     """For a TestCase of a package whose program is linked statically."""
 
@@ -130,3 +179,16 @@ class NoticeChecks:
         for name in sorted(set(files) - {readme}):
             with self.subTest(f"{name} named in {readme}"):
                 self.assertRegex(text, rf"(?<![\w.-]){re.escape(name)}(?![\w.-])")
+
+    def check_every_linked_file_is_named(self, readme: str, build: str, program: str):
+        """Each file whose code the program's link took (linked_files) is named in the notice README's
+        entries by its name, with the Debian package that holds it and the package's version."""
+        text = readme.replace("\r\n", "\n")
+        named = "".join(notice_entries(text).values())
+        linked = linked_files(build, program)
+        self.assertTrue(linked, f"the link of {program} took no third-party file?")
+        for path in linked:
+            with self.subTest(path):
+                owner = output("dpkg-query", "--search", path).split(": ")[0]
+                version = output("dpkg-query", "--show", "--showformat=${Version}", owner)
+                self.assertIn(f"{os.path.basename(path)} (Debian package {owner.split(':')[0]} {version})", named)

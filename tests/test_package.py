@@ -199,6 +199,10 @@ class Package(ProgramTest, NoticeChecks):
         compiler = compiled_with("min-removals-static")[0]
         self.check_notices(program, compiler, self.notices(), "README", LINKED_IN)
 
+    def test_the_tarballs_notice_names_every_file_its_programs_link_took(self):
+        readme = self.notices()["README"].decode()
+        self.check_every_linked_file_is_named(readme, BUILD, os.path.join(BUILD, "static", "min-removals"))
+
     def test_the_tarball_says_how_to_relink_with_a_modified_c_library(self):
         # The GNU C Library's licence, whole, and how to build the program again against a modified
         # library of the version linked: the release preset, the linker told where that library is.
@@ -210,67 +214,11 @@ class Package(ProgramTest, NoticeChecks):
         self.assertIn(f"The GNU C Library {upstream(version)} (Debian package {package} {version})", readme)
         self.assertIn(f"Build your modified GNU C Library {upstream(version)} ", readme)
         self.assertIn(
-            f"the source of min-removals {file_api(BUILD).cache['CMAKE_PROJECT_VERSION']}, build with", readme
+            f"the source of min-removals {file_api(BUILD).cache['CMAKE_PROJECT_VERSION']} (the source", readme
         )
         preset = re.escape(file_api(BUILD).cache["MIN_REMOVALS_PRESET"])
-        self.assertRegex(readme, rf'\n +cmake --preset {preset} -DCMAKE_EXE_LINKER_FLAGS="-B(\S+) -L\1"\n')
-
-    @skip_if(KIND == "qemu", "the arm64 tarball's notice is built again by a cross build", expected_on=("qemu",))
-    def test_the_notices_rebuild_takes_the_c_library_from_the_folder_it_names(self):
-        # The notice's two commands, run from the top folder, in a build folder of their own (-B, rather
-        # than the preset's) and for the static program alone, with the folder that the notice names
-        # holding a copy of the C library and its start-up files: they build a program that answers as
-        # the shipped one does. With the folder's libc.a emptied, or its start-up files broken, the link
-        # fails: it takes each from there.
-        readme = self.notices()["README"].decode()
-        commands = re.findall(r"^ +(cmake (?:--build )?--preset .*)$", readme, re.M)
-        self.assertEqual(len(commands), 2, commands)
-        self.assertTrue(commands[1].startswith("cmake --build --preset "), commands[1])
-        folders = set(re.findall(r"-[BL](/\S+?)[\s\"]", commands[0]))
-        self.assertEqual(len(folders), 1, f"not one folder for the linker in {commands[0]!r}")
-        work = tempfile.mkdtemp()
-        self.addCleanup(shutil.rmtree, work)
-        library, build = os.path.join(work, "lib"), os.path.join(work, "build")
-        os.mkdir(library)
-        compiler = compiled_with("min-removals-static")[0]
-        start_files = ("rcrt1.o", "crt1.o", "crti.o", "crtn.o")
-        for name in ("libc.a", *start_files):
-            shutil.copy(output(compiler, f"-print-file-name={name}").strip(), library)
-        configure = commands[0].replace(folders.pop(), library) + f" -B {build} -DBUILD_TESTING=OFF"
-        program = os.path.join(build, "static", "min-removals")
-
-        def rebuild() -> subprocess.CompletedProcess:
-            if os.path.exists(program):
-                os.remove(program)
-            argv = ["cmake", "--build", build, "--target", "min-removals-static"]
-            return subprocess.run(argv, capture_output=True, text=True)
-
-        done = subprocess.run(shlex.split(configure), cwd=SOURCE, capture_output=True, text=True)
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        done = rebuild()
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        with open(SAMPLE, "rb") as f:
-            sample = f.read()
-        shipped, rebuilt = run(sample, program=self.tarball_program), run(sample, program=program)
-        self.assertEqual((rebuilt.stdout, rebuilt.stderr, rebuilt.status), (shipped.stdout, shipped.stderr, 0))
-        output("ar", "rc", os.path.join(work, "empty.a"))
-        with open(os.path.join(work, "broken.o"), "w") as f:
-            f.write("not an object file\n")
-        for what, names, replacement in [
-            ("libc.a", ["libc.a"], "empty.a"),
-            ("start-up files", start_files, "broken.o"),
-        ]:
-            with self.subTest(what):
-                kept = os.path.join(work, "kept")
-                os.mkdir(kept)
-                for name in names:
-                    os.replace(os.path.join(library, name), os.path.join(kept, name))
-                    shutil.copy(os.path.join(work, replacement), os.path.join(library, name))
-                done = rebuild()
-                for name in names:
-                    os.replace(os.path.join(kept, name), os.path.join(library, name))
-                os.rmdir(kept)
-                self.assertNotEqual(done.returncode, 0, f"linked with {what} broken in the folder")
+        self.assertRegex(readme, rf"\n +cmake --preset {preset} -DMIN_REMOVALS_GLIBC_PREFIX=/\S+\n")
+        # The steps as run are test_relink's.
 
     def test_each_program_is_the_built_one_stripped(self):
         # Stripped of its symbols and of .comment by the build's own strip, byte for byte: strip takes

@@ -88,11 +88,11 @@ def readme() -> list[str]:
 # archive the compiler links it from.
 LINKED_IN = [
     (
-        "the mingw-w64 runtime: its start-up code and C library additions (libmingw32, libmingwex)",
+        "the mingw-w64 runtime: its start-up code, C library additions and import libraries",
         b"Mingw-w64 runtime failure:",
         "libmingw32.a",
     ),
-    ("winpthreads, mingw-w64's POSIX threads library", b"mingw-w64-libraries/winpthreads/", "libwinpthread.a"),
+    ("winpthreads, mingw-w64's POSIX threads library", b"mingw-w64-libraries/winpthreads/", "libpthread.a"),
     ("the GNU C++ Library (libstdc++) and GCC's runtime library (libgcc)", b"basic_string::", "libstdc++.a"),
 ]
 NOTICES = "third-party/"
@@ -147,6 +147,10 @@ class Zip(ProgramTest, NoticeChecks):
         self.check_notices(member("bin/min-removals.exe"), compiler("CXX"), notices, "README.txt", LINKED_IN, crlf=True)
         with self.subTest("the GCC Runtime Library Exception"):
             self.assertIn(b"GCC RUNTIME LIBRARY EXCEPTION", notices.get("gcc.txt", b""))
+
+    def test_the_notice_names_every_file_the_exes_link_took(self):
+        readme = member(f"{NOTICES}README.txt").decode("utf-8")
+        self.check_every_linked_file_is_named(readme, BUILD, file_api(BUILD).artifacts("min-removals")[0])
 
     def test_the_manuals_pointers_name_sections_of_the_readme(self):
         # A pointer is a quoted name followed by "in README.txt"; a section is a line underlined with dashes.
