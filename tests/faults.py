@@ -1356,6 +1356,7 @@ ROWS = [
         Test(
             "test_package.Package.test_the_tarballs_notice_names_every_file_its_programs_link_took",
             "/usr/lib/x86_64-linux-gnu/rcrt1.o",
+            from_build=True,
         ),
     ),
     row(
@@ -1430,6 +1431,7 @@ ROWS = [
             "test_zip.Zip.test_the_notice_names_every_file_the_exes_link_took",
             "/usr/x86_64-w64-mingw32/lib/libmingwex.a",
             preset="windows",
+            from_build=True,
         ),
     ),
     row(
