@@ -73,10 +73,9 @@ def mutants(token: Token) -> list[tuple[str, str]]:
         stem, dot, extension = last.rpartition(".")
         changed = f"{stem}x.{extension}" if stem and dot else last + "x"
         return [("a path's last part changed", "".join(parts[:-1]) + changed + text[len(text.rstrip("/\\")) :])]
-    words = text.split(" ")
-    if len(words) < 2:
+    if not re.search(r"\S\s+\S", text):
         return []
-    return [(f"a {token.kind}'s last word dropped", " ".join(words[:-1]))]
+    return [(f"a {token.kind}'s last word dropped", re.sub(r"\s+\S+$", "", text))]
 
 
 def apply(text: str, token: Token, becomes: str) -> str:
@@ -107,20 +106,20 @@ def spans(text: str, spans_of) -> list[Token]:
     the places it takes as code (commands) or quotes (messages); numbers and paths are found anywhere."""
     starts = line_starts(text)
     found = {}
-    for kind, start, piece in spans_of(text):
-        found[(kind, start)] = Token(kind, line_of(starts, start), start, piece)
     for m in NUMBER.finditer(text):
         found[("number", m.start())] = Token("number", line_of(starts, m.start()), m.start(), m[0])
     for m in PATH.finditer(text):
         path = _strip_path(m[0])
         if is_path(path):
             found[("path", m.start())] = Token("path", line_of(starts, m.start()), m.start(), path)
+    for kind, start, piece in spans_of(text):
+        found[(kind, start)] = Token(kind, line_of(starts, start), start, piece)
     return sorted(found.values(), key=lambda t: (t.start, t.kind))
 
 
 def is_listed(text: str, token: Token, not_held: dict[tuple[str, str], str]) -> bool:
     line = text.splitlines()[token.line - 1]
-    return any(token.text == listed and part in line for part, listed in not_held)
+    return any(listed in (token.text, "*") and part in line for part, listed in not_held)
 
 
 def stale(text: str, tokens: list[Token], not_held: dict[tuple[str, str], str]) -> list[str]:
@@ -129,7 +128,7 @@ def stale(text: str, tokens: list[Token], not_held: dict[tuple[str, str], str]) 
     return [
         f"{part!r}, {token!r}: no such token on such a line, take the entry out"
         for part, token in not_held
-        if not any(t.text == token and part in lines[t.line - 1] for t in tokens)
+        if not any(token in (t.text, "*") and part in lines[t.line - 1] for t in tokens)
     ]
 
 
@@ -717,9 +716,222 @@ MANUAL_NOT_HELD = {
 }
 
 
+# README.txt of the Windows zip. Its Command Prompt lines run under Wine in the Windows build's suites
+# (test_zip); here they run in one session of a small model of Command Prompt, on the native program,
+# which reads the same bytes the same way but for the line ends, so that the rule's changes cost
+# milliseconds. PowerShell runs nowhere here.
+
+
+def windows_spans(text: str):
+    offset = 0
+    for line in text.splitlines(True):
+        body = line.rstrip("\n")
+        for prompt in ("    > ", "    PS> "):
+            if body.startswith(prompt):
+                yield "command", offset + len(prompt), body[len(prompt) :]
+        if body.startswith("    min-removals: "):
+            yield "message", offset + 4, body[4:]
+        for m in re.finditer(r'"([^"\n]+)"', body):
+            if re.search(r"[\\/]", m[1]):
+                yield "path", offset + m.start(1), m[1]
+        offset += len(line)
+    prose = re.sub(r"^    .*$", lambda m: " " * len(m[0]), text, flags=re.M)
+    for m in re.finditer(r'"([^"]+)"', prose):
+        yield "message", m.start(1), m[1]
+
+
+def windows_runs(text: str, offset: int) -> bool:
+    """Whether an offset lies in a Command Prompt line, or in a line typed to the program it runs."""
+    if any(
+        k == "command" and s <= offset < s + len(p) and text[s - 4 : s] != "PS> " for k, s, p in windows_spans(text)
+    ):
+        return True
+    lines = text[:offset].split("\n")
+    line = text.splitlines()[len(lines) - 1]
+    if not line.startswith("    ") or re.fullmatch(r"    (?:\d+|min-removals: .*|> .*|PS> .*)", line):
+        return False
+    before = next((l for l in reversed(lines[:-1]) if not l.startswith("    ") or l.startswith("    > ")), "")
+    return before.startswith("    > " + PROGRAM_WINDOWS) and not re.search(r"[<|]", before)
+
+
+def zip_layout() -> set[str]:
+    """The zip's files and folders under its top folder, as the build installs them there."""
+    names = set(re.findall(r'^zip_document\("?([^"\s]+(?: [^"\s]+)*)"? ', source("cmake/WindowsDocs.cmake"), re.M))
+    names |= {f"{cache_value('CMAKE_INSTALL_BINDIR')}/min-removals.exe", "third-party/README.txt"}
+    return names | {os.path.dirname(n) for n in names if "/" in n}
+
+
+PROGRAM_WINDOWS = r"bin\min-removals.exe"
+
+
+def session(examples: list[tuple[str, list[str]]]) -> list[str]:
+    """What a Command Prompt session in the unzipped folder shows for each example, run in order: type,
+    echo, the program (its input from <, a pipe from echo, or the lines typed, which the example shows
+    among its output), > to a file, and the loop of README.txt."""
+    shown = []
+    try:
+        return _session(examples, shown)
+    except (OSError, ValueError) as e:
+        return shown + [f"the session stopped: {e}"]
+
+
+def _session(examples, shown: list[str]) -> list[str]:
+    with tempfile.TemporaryDirectory() as work:
+        for name in zip_layout():
+            if name.startswith("batch"):
+                os.makedirs(os.path.join(work, os.path.dirname(name)), exist_ok=True)
+                if name.endswith(".txt"):
+                    shutil.copy(os.path.join(TOP, "examples", "windows", name), os.path.join(work, name))
+
+        def local(path: str) -> str:
+            return os.path.join(work, path.strip('"').replace("\\", "/"))
+
+        def program(stdin: bytes, out: str | None) -> tuple[str, int]:
+            stdout, stderr, status = answer(stdin)
+            if out:
+                with open(local(out), "w") as f:
+                    f.write(stdout)
+                return stderr, status
+            return stdout + stderr, status
+
+        status = 0
+        for command, lines in examples:
+            said = ""
+            m = re.fullmatch(
+                r'(?P<echo>echo (?P<text>[^|]*?) \| )?(?P<prog>\S+)(?P<args>(?: [^<>|]+?)?)(?: < (?P<input>"[^"]+"|\S+))?(?: > (?P<output>"[^"]+"|\S+))?',
+                command,
+            )
+            loop = re.fullmatch(r'for %(\w) in \(([^)]+)\) do @(\S+) < "%\1" > "%~dpn\1(\.\w+)"', command)
+            if command == "echo %ERRORLEVEL%":
+                said = f"{status}\n"
+            elif command.startswith("type "):
+                with open(local(command[5:])) as f:
+                    said = f.read()
+            elif loop:
+                if loop[3] != PROGRAM_WINDOWS:
+                    return shown + [f"{loop[3]} is not the program"]
+                for path in sorted(glob_files(local(loop[2]))):
+                    with open(path, "rb") as f:
+                        stdout, stderr, status = answer(f.read())
+                    with open(os.path.splitext(path)[0] + loop[4], "w") as f:
+                        f.write(stdout)
+                    said += stderr
+            elif m and m["prog"] == PROGRAM_WINDOWS:
+                if m["echo"]:
+                    stdin = (m["text"] + "\r\n").encode()
+                elif m["input"]:
+                    if m["input"] == "NUL":
+                        stdin = b""
+                    else:
+                        with open(local(m["input"]), "rb") as f:
+                            stdin = f.read()
+                else:
+                    # The lines typed: each the example shows that the program does not write.
+                    typed = [line for line in lines if not re.fullmatch(r"\d+|min-removals: .*", line)]
+                    stdin = b"".join(b"" if line == "^Z" else line.encode() + b"\r\n" for line in typed)
+                    if "^Z" not in typed and typed:
+                        stdin += b"1 1 0"  # never read: the batch ends first
+                    said, status = program(stdin, m["output"])
+                    said = "".join(line + "\n" for line in typed) + said if said or typed else said
+                    shown.append(said)
+                    continue
+                said, status = program(stdin, m["output"])
+            else:
+                return shown + [f"{command!r}: not a command this session knows"]
+            shown.append(said)
+    return shown
+
+
+def glob_files(pattern: str) -> list[str]:
+    import glob
+
+    return glob.glob(pattern)
+
+
+def windows_problems(text: str) -> list[str]:
+    from transcripts import transcripts
+
+    where = "README-windows.txt"
+    lines = text.splitlines()
+    found = [t for t in transcripts(lines, ("> ", "PS> ")) if not t[0].startswith("PS> ")]
+    problems = []
+    shown = session(found)
+    for (command, want), got in zip(found, shown):
+        typed = [line for line in want if not re.fullmatch(r"\d+|min-removals: .*", line)]
+        reading = not re.search(r"[<|]", command) and command.startswith(PROGRAM_WINDOWS)
+        # Where the program reads what is typed, the window shows the typed lines among its output.
+        expect = "".join(line + "\n" for line in (typed + [l for l in want if l not in typed] if reading else want))
+        if got != expect:
+            problems.append(f"{where}: {command!r} shows {expect!r}, runs as {got!r}")
+    if len(shown) > len(found):
+        problems += [f"{where}: {p}" for p in shown[len(found) :]]
+    found_status = re.search(r"^Exit status and messages\n-+\n\n(.*?)\n\n", text, re.S | re.M)
+    problems += status_problems(" ".join(found_status[1].split()) if found_status else "", where)
+    layout = zip_layout()
+    folder_list = re.search(r"^In this folder\n-+\n\n(.*?)\n\n", text, re.S | re.M)
+    for m in re.finditer(r"^    (\S+)  ", folder_list[1] if folder_list else "", re.M):
+        if m[1].replace("\\", "/").rstrip("/") not in layout:
+            problems.append(f"{where}: the folder list names {m[1]}, which the zip has not")
+    bom = answer(b"\xef\xbb\xbf1 1 5")[1]
+    processor = declared("cmake/mingw-w64-x86_64.cmake", r"set\(CMAKE_SYSTEM_PROCESSOR (\S+)\)")
+    batches = sorted(os.listdir(os.path.join(TOP, "examples", "windows", "batches")))
+    problems += fact_problems(
+        text,
+        [
+            (r"for (\d+)-bit Windows", {"x86_64": "64", "aarch64": "64", "i686": "32"}.get(processor)),
+            (r"^one value occurs \((\d+) for a test case without values\)", answer(b"1 0")[0].strip()),
+            (r"two more input files, (.+?) and (.+?), for", tuple(batches)),
+            (r"the message says the test\s+count is (not a [a-z ]+?)\)", re.search(r"test count: (.*?):", bom)[1]),
+            (r"here (.+?) and Enter are typed, a batch", typed_of(found, 0)),
+            (r"one test case with the values (\d+)\s+and (\d+):", typed_values(typed_of(found, 0))),
+            (r"with status (\d+)\. Here", str(answer(b"2 1 5")[2])),
+            (r"Here (.+?) is typed and answered", typed_of(found, 1)),
+        ],
+        where,
+    )
+    for token in spans(text, windows_spans):
+        name = token.text.replace("\\", "/").removeprefix("./").rstrip("/")
+        if token.kind == "path" and "\\" in token.text and not re.search(r"[*%<]|\.answers$", name):
+            if name not in layout:
+                problems.append(f"{where}: line {token.line}: {token.text} is not in the zip")
+    for m in re.finditer(r"\b(bin\\\S+\.exe)", text):
+        if m[1] != PROGRAM_WINDOWS:
+            problems.append(f"{where}: {m[1]} is not the program")
+    return problems
+
+
+def typed_of(found, n: int) -> str | None:
+    """The first line typed in the n-th example (from 0) whose program reads what is typed."""
+    reading = [lines for command, lines in found if command == PROGRAM_WINDOWS]
+    if n >= len(reading):
+        return None
+    typed = [line for line in reading[n] if not re.fullmatch(r"\d+|min-removals: .*", line)]
+    return typed[0] if typed else None
+
+
+def typed_values(line: str | None) -> tuple[str, ...] | None:
+    if not line:
+        return None
+    numbers = line.split()
+    return tuple(numbers[2 : 2 + int(numbers[1])])
+
+
+POWERSHELL = "PowerShell: nothing here runs it (Wine has none)"
+NOTEPAD = "Notepad's own words for its encodings: nothing here runs Notepad"
+WINDOWS_NOT_HELD = {
+    ("    PS> ", "*"): POWERSHELL,
+    ("PowerShell 5.1", "5.1"): POWERSHELL,
+    ("UTF-8 in PowerShell 7", "7"): POWERSHELL,
+    ("a name such as week [1].txt", "1"): POWERSHELL,
+    ('"UTF-8 with BOM"', "UTF-8 with BOM"): NOTEPAD,
+    ('BOM", "UTF-16', "UTF-16\nLE"): NOTEPAD,
+    ('"UTF-16 BE"', "UTF-16 BE"): NOTEPAD,
+}
+
 # Each document the rule holds: its path, where its commands and messages are, its checks, where its
 # examples' commands are, and what nothing holds.
 DOCUMENTS = {
     "README.md": (readme_spans, readme_problems, readme_runs, README_NOT_HELD),
     "doc/min-removals.1": (manual_spans, manual_problems, manual_runs, MANUAL_NOT_HELD),
+    "doc/README-windows.txt": (windows_spans, windows_problems, windows_runs, WINDOWS_NOT_HELD),
 }
