@@ -928,10 +928,96 @@ WINDOWS_NOT_HELD = {
     ('"UTF-16 BE"', "UTF-16 BE"): NOTEPAD,
 }
 
+# The tarball's notices, as the build wrote them (the template is doc/third-party-unix.in): the figures
+# from the Debian packages the build linked, the paths from the install tree and the build folder.
+
+
+def notices_spans(text: str):
+    offset = 0
+    for line in text.splitlines(True):
+        if line.startswith("       ") and line.split()[0] in programs():
+            yield "command", offset + 7, line.strip()
+        offset += len(line)
+    for m in re.finditer(r"`([^`]+)`", text):
+        yield "command", m.start(1), m[1]
+
+
+@functools.cache
+def debian_version(package: str) -> str:
+    done = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", package], capture_output=True, text=True)
+    return done.stdout if done.returncode == 0 else f"(no package {package})"
+
+
+def upstream(version: str) -> str:
+    return re.sub(r"-[^-]*$", "", version.split(":")[-1])
+
+
+def debian_problem(m) -> str | None:
+    """A library's version and its Debian package's, as dpkg gives them."""
+    said, package, version = m[1], m[2], m[3]
+    real = debian_version(package)
+    if version != real or said != upstream(real).split("+")[0]:
+        return f"dpkg gives {package} {real}"
+    return None
+
+
+def notices_problems(text: str) -> list[str]:
+    where = "the tarball's notices"
+    prefix = re.search(r"for example\s+(/\S+)", text)
+    lib = prefix and prefix[1] + "/lib"
+    lgpl = os.path.join(BUILD, "third-party", "LGPL-2.1")
+    with open(lgpl) as f:
+        lgpl_version = re.search(r"Version (\S+),", f.read())[1]
+    steps = [int(n) for n in re.findall(r"^(\d+)\. ", text, re.M)]
+    problems = [] if steps == list(range(1, len(steps) + 1)) else [f"{where}: the steps are numbered {steps}"]
+    problems += fact_problems(
+        text,
+        [
+            (r"^Third-party code in min-removals (\S+)$", cache_value("CMAKE_PROJECT_VERSION")),
+            (r"the source of min-removals (\S+), build", cache_value("CMAKE_PROJECT_VERSION")),
+            (r"^- the GNU C Library (\S+), from\n +libc\.a \(Debian package (\S+) (\S+)\)$", debian_problem),
+            (r"^The GNU C Library (\S+) \(Debian package (\S+) (\S+)\)", debian_problem),
+            (r"Build your modified GNU C Library (\S+) and", upstream(debian_version("libc6-dev")).split("+")[0]),
+            (r"libgcc\) (\S+), from\n +libstdc\+\+\.a \(Debian package (\S+) (\S+)\)", debian_problem),
+            (
+                r"^ +(lib\S+\.a) \(Debian package (\S+) (\S+)\)",
+                lambda m: debian_problem((None, upstream(debian_version(m[2])).split("+")[0], m[2], m[3])),
+            ),
+            (r"version (\S+) or later; its full text\nis LGPL-(\S+), in this folder", (lgpl_version, lgpl_version)),
+            (r"needs CMake\s+(\S+) or later", declared("CMakeLists.txt", r"cmake_minimum_required\(VERSION (\S+)\)")),
+            (r"gives (/\S+)/libc\.a and", lib),
+            (r'"-B(\S+) -L(\S+)"', (lib, lib)),
+            (r"^(\S+) is linked statically", cache_value("CMAKE_INSTALL_BINDIR") + "/min-removals"),
+            (r"^3\. (\S+) is this program", os.path.relpath(os.path.join(BUILD, "static", "min-removals"), TOP)),
+            (r"with, (\S+), telling", os.path.basename(BUILD)),
+        ],
+        where,
+    )
+    docdir = "share/doc/min-removals"
+    for m in re.finditer(r"\(MIT licence: (\S+)\)", text):
+        if os.path.normpath(os.path.join(docdir, "third-party", m[1])) not in installed():
+            problems.append(f"{where}: {m[1]} is not beside the notices' folder")
+    if "bin/min-removals" not in installed() or not os.path.exists(os.path.join(BUILD, "static", "min-removals")):
+        problems.append(f"{where}: the programs it names are not built")
+    for kind, _, piece in notices_spans(text):
+        problems += command_problems(piece)
+    return problems
+
+
+NOTICES_NOT_HELD = {
+    ("`make install` into it", "make install"): "the GNU C Library's own build: nothing here builds it",
+}
+
 # Each document the rule holds: its path, where its commands and messages are, its checks, where its
 # examples' commands are, and what nothing holds.
 DOCUMENTS = {
     "README.md": (readme_spans, readme_problems, readme_runs, README_NOT_HELD),
     "doc/min-removals.1": (manual_spans, manual_problems, manual_runs, MANUAL_NOT_HELD),
     "doc/README-windows.txt": (windows_spans, windows_problems, windows_runs, WINDOWS_NOT_HELD),
+    os.path.relpath(os.path.join(BUILD, "third-party", "README"), TOP): (
+        notices_spans,
+        notices_problems,
+        lambda text, offset: False,
+        NOTICES_NOT_HELD,
+    ),
 }
