@@ -485,11 +485,25 @@ ROWS = [
     ),
     # The documents.
     row(
-        "a README example's answer changed",
+        "the manual's cut of a shown token said to be at 64 bytes",
+        "doc/min-removals.1",
+        "a token longer than 32 bytes",
+        "a token longer than 64 bytes",
+        Test("test_documents.Documents.test_each_document_passes_its_checks", "doc/min-removals.1"),
+    ),
+    row(
+        "the documents' rule without its check of the shown length",
+        "tests/documents.py",
+        '(r"a token longer than (\\d+) bytes", str(shown_length())),',
+        "",
+        Test("test_documents.Documents.test_every_change_the_rule_makes_fails_a_check", "doc/min-removals.1"),
+    ),
+    row(
+        "the documents' rule listing a token the README no longer has",
         "README.md",
-        "$ build/release/min-removals < examples/sample.txt\n2\n1\n3\n0\n",
-        "$ build/release/min-removals < examples/sample.txt\n2\n1\n2\n0\n",
-        Test("test_docs.Examples.test_readme", "build/release/min-removals < examples/sample.txt"),
+        "as\n`head -1` does",
+        "as\n`head -n 1` does",
+        Test("test_documents.Documents.test_each_listed_token_is_there", "README.md"),
     ),
     row(
         "a DIAGNOSTICS example's message changed",
@@ -497,22 +511,6 @@ ROWS = [
         "not a decimal integer: '-'\n",
         "not a decimal integer: '5-'\n",
         Test("test_docs.Examples.test_manual", "printf '1 2 5- 5\\n' | min-removals"),
-    ),
-    Row(
-        # The prose alone cannot disagree with a test; its example, made to agree with it, shows the cut.
-        "the manual's cut of a shown token said to be at 64 bytes",
-        (
-            ("doc/min-removals.1", "a token longer than 32 bytes", "a token longer than 64 bytes"),
-            (
-                "doc/min-removals.1",
-                "'abcdefghijklmnopqrstuvwxyzABCDEF'...",
-                "'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN'",
-            ),
-        ),
-        Test(
-            "test_docs.Examples.test_manual",
-            "printf '1 1 %s\\n' abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN | min-removals",
-        ),
     ),
     row(
         "a DIAGNOSTICS message without an example",
@@ -936,13 +934,6 @@ ROWS = [
         Test("test_package.Package.test_depends_names_each_needed_library_with_a_least_version", "libstdc++.so.6"),
     ),
     row(
-        "the README's .deb name wrong",
-        "README.md",
-        "./build/release/min-removals_1.0.0_amd64.deb",
-        "./build/release/min-removals_1.0.0-1_amd64.deb",
-        Test("test_package.Package.test_the_readme_installs_the_deb_cpack_made"),
-    ),
-    row(
         # Two builds a few seconds apart share a day: only reprotest's time variation sees it.
         "sources without .git packaged with the day of the build",
         "cmake/PackageConfig.cmake",
@@ -1016,13 +1007,6 @@ ROWS = [
         Test("test_zip.Zip.test_version_information", "ProductVersion", preset="windows"),
     ),
     row(
-        "the zip: README.txt's shown answer changed",
-        "doc/README-windows.txt",
-        '    > type "batches\\week 2.answers"\n    3\n',
-        '    > type "batches\\week 2.answers"\n    2\n',
-        Test("test_zip.Readme.test_command_prompt_lines", '8: type "batches\\week 2.answers"', preset="windows"),
-    ),
-    row(
         "the zip: README.txt's loop writing the answers in the folder, not beside their files",
         "doc/README-windows.txt",
         '> "%~dpnf.answers"',
@@ -1040,21 +1024,7 @@ ROWS = [
             preset="windows",
         ),
     ),
-    row(
-        "the zip: README.txt giving status 0 for input ended early by Ctrl-Z",
-        "doc/README-windows.txt",
-        "value count: unexpected end of input\n    > echo %ERRORLEVEL%\n    1\n",
-        "value count: unexpected end of input\n    > echo %ERRORLEVEL%\n    0\n",
-        Test("test_zip.Readme.test_command_prompt_lines", "11: echo %ERRORLEVEL%", preset="windows"),
-    ),
     # What users download: notices, and the lines they act on.
-    row(
-        "docs: the manual's exit status for malformed input 2, not 1",
-        "doc/min-removals.1",
-        ".It 1\nThe input was malformed",
-        ".It 2\nThe input was malformed",
-        Test("test_docs.Manual.test_exit_status", "the input was malformed"),
-    ),
     row(
         "docs: the README's status for answers that could not be written, the last cause it names, 2",
         "README.md",

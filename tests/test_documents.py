@@ -61,6 +61,7 @@ class Documents(ProgramTest):
                     file=sys.stderr,
                 )
                 if unheld:
+                    # Each a line to act on: hold the token to its source in documents.py, or list it with why.
                     self.fail(f"{path}: " + f"\n{path}: ".join(unheld))
 
 
