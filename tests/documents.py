@@ -47,6 +47,9 @@ class Token:
 NUMBER = re.compile(r"(?:(?<=\\n)|(?<=\\en)|(?<![\w.\\/-]))(?:\\-|-)?\d+(?:,\d{3})*(?:\.\d+)*(?![\w/]|\\(?!e?n)|\.\d)")
 PATH = re.compile(r"(?<![\w$@:./\\])(?:\.{0,2}/)?[\w.*{}%~-]+(?:[/\\][\w.*{}%~ -]*?)+(?=[\s'\"`),;:>|]|\.?$|\.\s|$)")
 
+# A file's name without a folder, by the endings of the files a user meets here.
+FILE = re.compile(r"(?<![\w./\\%~-])[\w+-]+\.(?:md|txt|log|answers|deb|exe|a|o)(?![\w/\\])")
+
 
 def _strip_path(text: str) -> str:
     return text.rstrip(" ")
@@ -112,6 +115,8 @@ def spans(text: str, spans_of) -> list[Token]:
         path = _strip_path(m[0])
         if is_path(path):
             found[("path", m.start())] = Token("path", line_of(starts, m.start()), m.start(), path)
+    for m in FILE.finditer(text):
+        found[("path", m.start())] = Token("path", line_of(starts, m.start()), m.start(), m[0])
     for kind, start, piece in spans_of(text):
         found[(kind, start)] = Token(kind, line_of(starts, start), start, piece)
     return sorted(found.values(), key=lambda t: (t.start, t.kind))
@@ -432,6 +437,8 @@ def readme_spans(text: str):
             yield ("command" if words[0] in programs() else "message"), m.start(1), m[1]
     for m in re.finditer(r'"([^"\n]+)"', outside):
         yield "message", m.start(1), m[1]
+    for m in re.finditer(r"\]\(([^)\s]+)\)", outside):
+        yield "path", m.start(1), m[1]
 
 
 def readme_examples(text: str) -> list[tuple[str, list[str]]]:
@@ -484,15 +491,16 @@ def readme_problems(text: str) -> list[str]:
             problems += command_problems(piece)
     for block in re.findall(r"^```sh\n(.*?)^```$", text, re.S | re.M):
         problems += syntax_problems(block)
-    for m in PATH.finditer(text):
-        if is_path(_strip_path(m[0])) and m[0] not in README_NOT_A_FILE and not m[0].endswith(".deb"):
-            problems += path_problems(_strip_path(m[0]), [TOP, "install", "/"], where)
+    for token in spans(text, readme_spans):
+        if token.kind == "path" and token.text not in README_NOT_A_FILE and not token.text.endswith(".deb"):
+            problems += path_problems(token.text, [TOP, "install", "/"], where)
     return problems
 
 
 # Paths that name no file of the project's on purpose: each is held by the check named.
 README_NOT_A_FILE = {
     "batches/*.txt": "the user's own batch files: the recipe's run, test_docs.ParallelRecipes.test_readme_recipe",
+    "answers.txt": "the recipe's output, named by the user: the recipe's run, test_docs.ParallelRecipes",
 }
 
 CIN = "names the C++ expression whose reading the program follows: the tables hold the reading, not its name"
@@ -635,6 +643,11 @@ def manual_problems(text: str) -> list[str]:
         ],
         where,
     )
+    joblog = re.search(r"--joblog (\S+)", text)
+    for token in spans(text, manual_spans):
+        if token.kind == "path" and FILE.fullmatch(token.text):
+            if token.text not in {os.path.basename(n) for n in zip_layout()} | {joblog and joblog[1]}:
+                problems.append(f"{where}: line {token.line}: {token.text} is neither in the zip nor the recipe's log")
     problems += fact_problems(
         windows_text,
         [
@@ -894,6 +907,11 @@ def windows_problems(text: str) -> list[str]:
         if token.kind == "path" and "\\" in token.text and not re.search(r"[*%<]|\.answers$", name):
             if name not in layout:
                 problems.append(f"{where}: line {token.line}: {token.text} is not in the zip")
+    written = set(re.findall(r"^    > .* > (\S+)$", text, re.M))
+    for token in spans(text, windows_spans):
+        if token.kind == "path" and FILE.fullmatch(token.text) and token.text.endswith(".txt"):
+            if token.text not in layout | written and not token.text[0].isdigit():
+                problems.append(f"{where}: line {token.line}: {token.text} is neither in the zip nor written by a line")
     for m in re.finditer(r"\b(bin\\\S+\.exe)", text):
         if m[1] != PROGRAM_WINDOWS:
             problems.append(f"{where}: {m[1]} is not the program")
@@ -952,6 +970,16 @@ def upstream(version: str) -> str:
     return re.sub(r"-[^-]*$", "", version.split(":")[-1])
 
 
+@functools.cache
+def linked_from(name: str) -> str | None:
+    """The Debian package of the file the compiler links by that name, or None where it has none."""
+    found = subprocess.run(["g++", f"-print-file-name={name}"], capture_output=True, text=True).stdout.strip()
+    if not os.path.isabs(found):
+        return None
+    owner = subprocess.run(["dpkg", "-S", os.path.realpath(found)], capture_output=True, text=True)
+    return owner.stdout.split(":")[0] if owner.returncode == 0 else None
+
+
 def debian_problem(m) -> str | None:
     """A library's version and its Debian package's, as dpkg gives them."""
     said, package, version = m[1], m[2], m[3]
@@ -959,6 +987,13 @@ def debian_problem(m) -> str | None:
     if version != real or said != upstream(real).split("+")[0]:
         return f"dpkg gives {package} {real}"
     return None
+
+
+def archive_problem(m) -> str | None:
+    """An archive named with its Debian package: the compiler links it from that package."""
+    if linked_from(m[1]) != m[2]:
+        return f"the compiler links {m[1]} from {linked_from(m[1])}"
+    return debian_problem((None, upstream(debian_version(m[2])).split("+")[0], m[2], m[3]))
 
 
 def notices_problems(text: str) -> list[str]:
@@ -993,6 +1028,9 @@ def notices_problems(text: str) -> list[str]:
         ],
         where,
     )
+    for token in spans(text, notices_spans):
+        if token.kind == "path" and re.fullmatch(r"[^/\s]+\.[ao]", token.text) and not linked_from(token.text):
+            problems.append(f"{where}: line {token.line}: the compiler links no {token.text}")
     docdir = "share/doc/min-removals"
     for m in re.finditer(r"\(MIT licence: (\S+)\)", text):
         if os.path.normpath(os.path.join(docdir, "third-party", m[1])) not in installed():
