@@ -124,7 +124,12 @@ def spans(text: str, spans_of) -> list[Token]:
 
 def is_listed(text: str, token: Token, not_held: dict[tuple[str, str], str]) -> bool:
     line = text.splitlines()[token.line - 1]
-    return any(listed in (token.text, "*") and part in line for part, listed in not_held)
+    return any(matches(token, listed) and part in line for part, listed in not_held)
+
+
+def matches(token: Token, listed: str) -> bool:
+    """A NOT_HELD entry's token: its text, or every token of a kind ("command:*"), or every token ("*")."""
+    return listed in (token.text, "*", f"{token.kind}:*")
 
 
 def stale(text: str, tokens: list[Token], not_held: dict[tuple[str, str], str]) -> list[str]:
@@ -133,7 +138,7 @@ def stale(text: str, tokens: list[Token], not_held: dict[tuple[str, str], str]) 
     return [
         f"{part!r}, {token!r}: no such token on such a line, take the entry out"
         for part, token in not_held
-        if not any(token in (t.text, "*") and part in lines[t.line - 1] for t in tokens)
+        if not any(matches(t, token) and part in lines[t.line - 1] for t in tokens)
     ]
 
 
@@ -907,6 +912,14 @@ def windows_problems(text: str) -> list[str]:
         if token.kind == "path" and "\\" in token.text and not re.search(r"[*%<]|\.answers$", name):
             if name not in layout:
                 problems.append(f"{where}: line {token.line}: {token.text} is not in the zip")
+    # PowerShell runs nowhere here: what its lines name is what a Command Prompt line names.
+    commands = [c for c, _ in found]
+    for token in spans(text, windows_spans):
+        powershell = lines[token.line - 1].startswith("    PS> ")
+        if powershell and token.kind == "path" and "<" in token.text and token.text not in commands:
+            problems.append(f"{where}: line {token.line}: {token.text!r} is no Command Prompt line")
+        elif powershell and token.kind == "path" and "*" in token.text and not any(token.text in c for c in commands):
+            problems.append(f"{where}: line {token.line}: {token.text} is in no Command Prompt line")
     written = set(re.findall(r"^    > .* > (\S+)$", text, re.M))
     for token in spans(text, windows_spans):
         if token.kind == "path" and FILE.fullmatch(token.text) and token.text.endswith(".txt"):
@@ -937,7 +950,8 @@ def typed_values(line: str | None) -> tuple[str, ...] | None:
 POWERSHELL = "PowerShell: nothing here runs it (Wine has none)"
 NOTEPAD = "Notepad's own words for its encodings: nothing here runs Notepad"
 WINDOWS_NOT_HELD = {
-    ("    PS> ", "*"): POWERSHELL,
+    # Their files and program are held to the Command Prompt lines'; their words are PowerShell's.
+    ("    PS> ", "command:*"): POWERSHELL,
     ("PowerShell 5.1", "5.1"): POWERSHELL,
     ("UTF-8 in PowerShell 7", "7"): POWERSHELL,
     ("a name such as week [1].txt", "1"): POWERSHELL,
