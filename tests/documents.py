@@ -1,8 +1,8 @@
 """What a user reads, held by rule: every number, path, command and quoted message in it.
 
 Each document is split into tokens: a number (digits, with a sign or dotted parts), a path (a word with
-a / or \\ in it), a command (a line of a code block or after a prompt, or code quoted inline, that starts
-with a program) and a quoted message (the program's messages, and what a document quotes). The rule
+a / or \\ in it, or a file's name by its ending), a command (a line of a code block or after a prompt,
+or code quoted inline, that starts with a program) and a quoted message (the program's messages, and what a document quotes). The rule
 changes one token at a time, in memory: a number by one, a path's last part, a command's or a message's
 last word dropped. Each such change must make the document's checks fail, unless it leaves an example
 that is run still showing what it shows (the document is then still true). A token that nothing can hold
@@ -11,7 +11,8 @@ what the documents hold.
 
 A check is a function of the document's text that returns its problems, each a line. The checks run the
 program (through the harness) for the examples and read each figure from where it lives: the build's
-files, the program's own behaviour, the presets, the install tree."""
+files, the program's own behaviour, the presets, the install tree, dpkg. Each document's entry in
+DOCUMENTS, at the end, names its checks."""
 
 import functools
 import json
@@ -100,8 +101,8 @@ def line_of(starts: list[int], offset: int) -> int:
     return lo + 1
 
 
-def programs() -> set[str]:
-    return {"sudo", "export", "cd", "cmake", "cpack", "ctest", "man", "apt-get", "apt", "printf", "parallel", "head"}
+# The programs whose lines, and code quoted inline, are commands; any other code quoted is a message.
+PROGRAMS = {"sudo", "export", "cd", "cmake", "cpack", "ctest", "man", "apt-get", "apt", "printf", "parallel", "head"}
 
 
 def spans(text: str, spans_of) -> list[Token]:
@@ -316,8 +317,8 @@ def command_problems(command: str) -> list[str]:
         if not names or not all(in_debian(n) for n in names):
             problems.append(f"{command!r}: installs no Debian package, or one that is not")
     for m in re.finditer(r"--install (\S+)", command):
-        if m[1] != "build/release":
-            problems.append(f"{command!r}: {m[1]} is not the README's build")
+        if m[1] != os.path.relpath(BUILD, TOP):
+            problems.append(f"{command!r}: {m[1]} is not the build under test")
     return problems
 
 
@@ -439,7 +440,7 @@ def readme_spans(text: str):
     for m in re.finditer(r"`([^`\n]+)`", outside):
         words = m[1].split()
         if len(words) > 1:
-            yield ("command" if words[0] in programs() else "message"), m.start(1), m[1]
+            yield ("command" if words[0] in PROGRAMS else "message"), m.start(1), m[1]
     for m in re.finditer(r'"([^"\n]+)"', outside):
         yield "message", m.start(1), m[1]
     for m in re.finditer(r"\]\(([^)\s]+)\)", outside):
@@ -482,7 +483,8 @@ def readme_problems(text: str) -> list[str]:
             (r"and clang\+\+ (\d+)", least("Clang")),
             (r"Python (\S+) or later", declared("tests/CMakeLists.txt", r"find_package\(Python3 (\S+) ")),
             (r'the test step fails with "([^"]*)"', declared(".ci/run", r"grep -qF '([^']*)' ctest.log")),
-            (r"\./build/release/(min-removals\S*\.deb)", deb_name()),
+            (r"\./build/\w+/(min-removals\S*\.deb)", deb_name()),
+            (r"\./(build/\w+)/min-removals\S*\.deb", os.path.relpath(BUILD, TOP)),
             (r"in the (\d+)-bit signed range", str(signed_bits())),
             (r"`(\S+)` is the two numbers (\d+) and −(\d+)", reads_as_two),
             (r"the shell gives status (\d+)", str(128 + signal.SIGPIPE)),
@@ -967,7 +969,7 @@ WINDOWS_NOT_HELD = {
 def notices_spans(text: str):
     offset = 0
     for line in text.splitlines(True):
-        if line.startswith("       ") and line.split()[0] in programs():
+        if line.startswith("       ") and line.split()[0] in PROGRAMS:
             yield "command", offset + 7, line.strip()
         offset += len(line)
     for m in re.finditer(r"`([^`]+)`", text):
