@@ -1,12 +1,12 @@
 """What a user reads, held by rule: every number, path, command and quoted message in it.
 
-Each document is split into tokens: a number (digits, with a sign or dotted parts), a path (a word with
-a / or \\ in it, or a file's name by its ending), a command (a line of a code block or after a prompt,
-or code quoted inline, that starts with a program) and a quoted message (the program's messages, and what a document quotes). The rule
-changes one token at a time, in memory: a number by one, a path's last part, a command's or a message's
-last word dropped. Each such change must make the document's checks fail, unless it leaves an example
-that is run still showing what it shows (the document is then still true). A token that nothing can hold
-is listed, with why, in the document's NOT_HELD; an entry whose token is gone fails, so the list stays
+Each document is split into tokens: a number (digits, with a sign or dotted parts), a path (a word with a / or
+\\ in it, or a file's name by its ending), a command (a line of a code block or after a prompt, or code quoted
+inline, that starts with a program) and a quoted message (the program's messages, and what a document quotes).
+The rule changes one token at a time, in memory: a number by one, a path's last part, a command's or a
+message's last word dropped. Each such change must make the document's checks fail, unless it leaves an
+example that is run still showing what it shows (the document is then still true). A token that nothing can
+hold is listed, with why, in the document's NOT_HELD; an entry whose token is gone fails, so the list stays
 what the documents hold.
 
 A check is a function of the document's text that returns its problems, each a line. The checks run the
