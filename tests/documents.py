@@ -32,6 +32,7 @@ BUILD = os.environ.get("MIN_REMOVALS_BUILD", os.path.dirname(os.path.abspath(EXE
 PROMPT = "$ "
 # A command that runs min-removals: at its start, or after a pipe, a parenthesis, a ; or a &.
 RUNS = re.compile(r"(?:^|[|;&(]\s*)(?:\S*/)?min-removals(?=\s|\)|$)")
+RUNS_PARALLEL = re.compile(r"(?:^|&& )parallel ")
 
 
 @dataclass(frozen=True)
@@ -552,7 +553,11 @@ def manual_spans(text: str):
 
 
 def manual_runs(text: str, offset: int) -> bool:
-    return any(k == "command" and s <= offset < s + len(p) for k, s, p in manual_spans(text))
+    """Whether an offset lies in the command of an example that the checks run (not parallel's recipes,
+    which test_docs runs)."""
+    return any(
+        k == "command" and s <= offset < s + len(p) and not RUNS_PARALLEL.search(p) for k, s, p in manual_spans(text)
+    )
 
 
 def section_of(lines: list[str], heading: str) -> list[str]:
@@ -605,8 +610,16 @@ def manual_problems(text: str) -> list[str]:
     except subprocess.CalledProcessError as e:
         return [f"{where}: mandoc failed: {e.stderr.decode()}"]
     found = examples(lines)
-    ran = [t for t in found if not re.search(r"(?:^|&& )parallel ", t[0])]
+    ran = [t for t in found if not RUNS_PARALLEL.search(t[0])]
     problems = example_problems(ran, where)
+    # The recipes run in test_docs; here each must be whole: its input source, the batch files, at its end.
+    from transcripts import transcripts
+
+    problems += [
+        f"{where}: the recipe {c!r} ends in no ::: and batch files"
+        for c, _ in transcripts(lines, (PROMPT,), continued=True)
+        if RUNS_PARALLEL.search(c) and not re.search(r" ::: \S+$", c)
+    ]
     starts = [(s, p) for k, s, p in manual_spans(text) if k == "command"]
     problems += [
         f"{where}: {p!r} runs neither min-removals nor parallel"
