@@ -499,6 +499,14 @@ ROWS = [
         Test("test_documents.Documents.test_every_change_the_rule_makes_fails_a_check", "doc/min-removals.1"),
     ),
     row(
+        # Prose, which the Command Prompt session under Wine does not read.
+        "the zip: README.txt saying another batch typed than its example types",
+        "doc/README-windows.txt",
+        "Here 2 1 5 is typed",
+        "Here 2 1 6 is typed",
+        Test("test_documents.Documents.test_each_document_passes_its_checks", "doc/README-windows.txt"),
+    ),
+    row(
         "the documents' rule listing a token the README no longer has",
         "README.md",
         "as\n`head -1` does",
