@@ -14,6 +14,7 @@ program (through the harness) for the examples and read each figure from where i
 files, the program's own behaviour, the presets, the install tree, dpkg. Each document's entry in
 DOCUMENTS, at the end, names its checks."""
 
+import bisect
 import functools
 import json
 import os
@@ -92,14 +93,7 @@ def line_starts(text: str) -> list[int]:
 
 
 def line_of(starts: list[int], offset: int) -> int:
-    lo, hi = 0, len(starts)
-    while hi - lo > 1:
-        mid = (lo + hi) // 2
-        if starts[mid] <= offset:
-            lo = mid
-        else:
-            hi = mid
-    return lo + 1
+    return bisect.bisect_right(starts, offset)
 
 
 # The programs whose lines, and code quoted inline, are commands; any other code quoted is a message.
