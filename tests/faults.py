@@ -295,8 +295,8 @@ ROWS = [
     row(
         "arm64's packages never checked",
         CI,
-        '"arm64 arm64-shipped : huge docs zip"',
-        '"arm64 : huge docs zip"',
+        '"arm64 arm64-shipped : huge docs documents zip"',
+        '"arm64 : huge docs documents zip"',
         LINT,
     ),
     row(
@@ -464,7 +464,7 @@ ROWS = [
     row(
         "a build CI no longer tests",
         CI,
-        '  "clang : huge docs package zip as_root"\n',
+        '  "clang : huge docs documents package zip as_root"\n',
         "",
         LINT,
     ),
