@@ -363,8 +363,8 @@ ROWS = [
     row(
         "arm64's packages never checked",
         CI,
-        '"arm64 arm64-shipped : huge docs zip"',
-        '"arm64 : huge docs zip"',
+        '"arm64 arm64-shipped : huge docs documents zip"',
+        '"arm64 : huge docs documents zip"',
         LINT,
     ),
     row(
@@ -575,7 +575,7 @@ ROWS = [
     row(
         "a build CI no longer tests",
         CI,
-        '  "clang : huge docs package zip as_root"\n',
+        '  "clang : huge docs documents package zip as_root"\n',
         "",
         LINT,
     ),
@@ -596,11 +596,35 @@ ROWS = [
     ),
     # The documents.
     row(
-        "a README example's answer changed",
+        "the manual's cut of a shown token said to be at 64 bytes",
+        "doc/min-removals.1",
+        "a token longer than ... bytes",
+        "a token longer than 64 bytes",
+        # The tables take the cut from the manual, and hold it to the program.
+        Test(MALFORMED_TEST, "a long token is cut"),
+        Test("test_documents.Documents.test_each_document_passes_its_checks", "doc/min-removals.1"),
+    ),
+    row(
+        "the documents' rule without its check of the shown length",
+        "tests/documents.py",
+        '(r"a token longer than (\\d+) bytes", str(shown_length())),',
+        "",
+        Test("test_documents.Documents.test_every_change_the_rule_makes_fails_a_check", "doc/min-removals.1"),
+    ),
+    row(
+        # Prose, which the Command Prompt session under Wine does not read.
+        "the zip: README.txt saying another batch typed than its example types",
+        "doc/README-windows.txt",
+        "Here 2 1 5 is typed",
+        "Here 2 1 6 is typed",
+        Test("test_documents.Documents.test_each_document_passes_its_checks", "doc/README-windows.txt"),
+    ),
+    row(
+        "the documents' rule listing a token the README no longer has",
         "README.md",
-        "$ build/release/min-removals < examples/sample.txt\n2\n1\n3\n0\n",
-        "$ build/release/min-removals < examples/sample.txt\n2\n1\n2\n0\n",
-        Test("test_docs.Examples.test_readme", "build/release/min-removals < examples/sample.txt"),
+        "as\n`head -1` does",
+        "as\n`head -n 1` does",
+        Test("test_documents.Documents.test_each_listed_token_is_there", "README.md"),
     ),
     row(
         "a DIAGNOSTICS example's message changed",
@@ -608,14 +632,6 @@ ROWS = [
         "value 2: ...: '-'\n",
         "value 2: ...: '5-'\n",
         Test("test_docs.Examples.test_manual", "printf '1 2 5- 5\\n' | min-removals"),
-    ),
-    row(
-        # The tables take the cut from the manual, and hold it to the program.
-        "the manual's cut of a shown token said to be at 64 bytes",
-        "doc/min-removals.1",
-        "a token longer than ... bytes",
-        "a token longer than 64 bytes",
-        Test(MALFORMED_TEST, "a long token is cut"),
     ),
     row(
         "a DIAGNOSTICS message without an example",
@@ -1154,13 +1170,6 @@ ROWS = [
         ),
     ),
     row(
-        "the README's .deb name wrong",
-        "README.md",
-        "./build/release/min-removals_1.0.0_amd64.deb",
-        "./build/release/min-removals_1.0.0-1_amd64.deb",
-        Test("test_package.Package.test_the_readme_installs_the_deb_cpack_made"),
-    ),
-    row(
         # Two builds a few seconds apart share a day: only reprotest's time variation sees it.
         "sources without .git packaged with the day of the build",
         "cmake/PackageConfig.cmake",
@@ -1235,13 +1244,6 @@ ROWS = [
         Test("test_zip.Zip.test_version_information", "ProductVersion", preset="windows"),
     ),
     row(
-        "the zip: README.txt's shown answer changed",
-        "doc/README-windows.txt",
-        '    > type "batches\\week 2.answers"\n    3\n',
-        '    > type "batches\\week 2.answers"\n    2\n',
-        Test("test_zip.Readme.test_command_prompt_lines", '8: type "batches\\week 2.answers"', preset="windows"),
-    ),
-    row(
         "the zip: README.txt's loop writing the answers in the folder, not beside their files",
         "doc/README-windows.txt",
         '> "%~dpnf.answers"',
@@ -1259,21 +1261,7 @@ ROWS = [
             preset="windows",
         ),
     ),
-    row(
-        "the zip: README.txt giving status 0 for input ended early by Ctrl-Z",
-        "doc/README-windows.txt",
-        "value count: ...\n    > echo %ERRORLEVEL%\n    1\n",
-        "value count: ...\n    > echo %ERRORLEVEL%\n    0\n",
-        Test("test_zip.Readme.test_command_prompt_lines", "11: echo %ERRORLEVEL%", preset="windows"),
-    ),
     # What users download: notices, and the lines they act on.
-    row(
-        "docs: the manual's exit status for malformed input 2, not 1",
-        "doc/min-removals.1",
-        ".It 1\nThe input was malformed",
-        ".It 2\nThe input was malformed",
-        Test("test_docs.Manual.test_exit_status", "the input was malformed"),
-    ),
     row(
         "docs: the README's status for answers that could not be written, the last cause it names, 2",
         "README.md",
