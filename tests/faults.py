@@ -1141,20 +1141,29 @@ ROWS = [
         Test("test_package.Companion.test_it_holds_this_projects_source"),
     ),
     row(
+        # reprotest's builds copy the tree with its files' times: they cannot see it.
         "companion: members dated as on disk",
         "cmake/Companion.cmake",
         '"--mtime=@$ENV{SOURCE_DATE_EPOCH}" ',
         "",
         Test("test_package.Companion.test_it_is_packed_as_the_packages_are"),
+        Test("test_package.Companion.test_it_is_the_same_made_from_another_copy_of_the_tree"),
+    ),
+    row(
+        "companion: members dated by the clock",
+        "cmake/Companion.cmake",
+        '"--mtime=@$ENV{SOURCE_DATE_EPOCH}" ',
+        '"--mtime=now" ',
+        Test("test_package.Companion.test_it_is_packed_as_the_packages_are"),
         Command(("env", "CI_ONLY=release", "bash", CI, "reproducible"), "reproducible"),
     ),
     row(
-        # The tree's files are 0644 or 0755 as git checks them out: reprotest's umask alone sees it.
+        # The tree's files are 0644 or 0755 as git checks them out, and reprotest's copies keep their modes.
         "companion: modes as the umask leaves them",
         "cmake/Companion.cmake",
         " --mode=go-w,a+rX,u+w",
         "",
-        Command(("env", "CI_ONLY=release", "bash", CI, "reproducible"), "reproducible"),
+        Test("test_package.Companion.test_it_is_the_same_made_from_another_copy_of_the_tree"),
     ),
     row(
         "companion: the notice's digest not the companion's sha256",

@@ -535,6 +535,33 @@ class Companion(ProgramTest):
                 part = [n for n in names if n.split("/")[1] == folder]
                 self.assertEqual(part, sorted(part, key=lambda n: n.encode()))
 
+    def test_it_is_the_same_made_from_another_copy_of_the_tree(self):
+        # The build's own command for it, run on a copy of the tracked files written now (the clock's
+        # times), with the modes a umask of 002 leaves, and no .git, at the packages' time: the same bytes.
+        (command,) = [
+            c for c in output("ninja", "-C", BUILD, "-t", "commands", "companion").splitlines() if "-DSOURCE=" in c
+        ]
+        argv = shlex.split(command.split(" && ", 1)[1])
+        work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, work)
+        tree = os.path.join(work, "tree")
+        git = ["git", "-C", SOURCE, "-c", f"safe.directory={SOURCE}", "-c", "core.quotePath=off"]
+        for path in output(*git, "ls-files").splitlines():
+            if os.path.isfile(os.path.join(SOURCE, path)):
+                os.makedirs(os.path.dirname(os.path.join(tree, path)), exist_ok=True)
+                shutil.copyfile(os.path.join(SOURCE, path), os.path.join(tree, path))
+                executable = os.stat(os.path.join(SOURCE, path)).st_mode & 0o100
+                os.chmod(os.path.join(tree, path), 0o775 if executable else 0o664)
+        made = os.path.join(work, os.path.basename(self.path))
+        argv = [
+            f"-DSOURCE={tree}" if a.startswith("-DSOURCE=") else f"-DOUTPUT={made}" if a.startswith("-DOUTPUT=") else a
+            for a in argv
+        ]
+        with tarfile.open(self.tarball) as archive:
+            (when,) = {m.mtime for m in archive.getmembers()}
+        output(*argv, env={**os.environ, "SOURCE_DATE_EPOCH": str(when)})
+        self.assertEqual(digest(made), digest(self.path))
+
     def test_the_tarballs_notice_names_it_with_its_sha256(self):
         with tarfile.open(self.tarball) as archive:
             top = os.path.basename(self.tarball).removesuffix(".tar.gz")
