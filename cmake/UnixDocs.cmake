@@ -85,13 +85,18 @@ Comment: ${CMAKE_INSTALL_BINDIR}/min-removals is linked statically: beside min-r
  own code, it holds parts of the libraries that
  ${CMAKE_INSTALL_DOCDIR}/third-party/README names.
 
+Files: ${CMAKE_INSTALL_DOCDIR}/third-party/*
+Copyright: the holders that each file names
+License: third-party
+
 License: Expat
 ${text}
 
 License: third-party
- Each library linked into ${CMAKE_INSTALL_BINDIR}/min-removals is under its own licence, which
- ${CMAKE_INSTALL_DOCDIR}/third-party/README names with the file of that folder
- that holds it, and with where the library's source is.
+ The libraries linked into ${CMAKE_INSTALL_BINDIR}/min-removals, and their notices,
+ are under licences of their own: ${CMAKE_INSTALL_DOCDIR}/third-party/README
+ names each library with the file of that folder that holds its copyright
+ and licence, and says where its source is.
 "
     @ONLY)
   get_filename_component(companion "${MIN_REMOVALS_COMPANION}" NAME)

@@ -1196,6 +1196,16 @@ ROWS = [
         Test("test_package.Package.test_the_tarballs_copyright_says_what_else_its_program_holds"),
     ),
     row(
+        "tarball copyright: the notices said to be Expat",
+        "cmake/UnixDocs.cmake",
+        "Files: ${CMAKE_INSTALL_DOCDIR}/third-party/*\nCopyright: the holders that each file names\nLicense: third-party\n\n",
+        "",
+        Test(
+            "test_package.Package.test_the_tarballs_copyright_says_what_else_its_program_holds",
+            "share/doc/min-removals/third-party/README",
+        ),
+    ),
+    row(
         "notices (zip): the last-listed library's notice dropped",
         "cmake/Notices.cmake",
         '"mingw-w64|winpthreads, mingw-w64\'s POSIX threads library|libwinpthread.a"\n    "gcc|the GNU C++ Library (libstdc++) and GCC\'s runtime library (libgcc)|libstdc++.a,libgcc.a,libgcc_eh.a")',

@@ -217,12 +217,15 @@ class Package(ProgramTest, NoticeChecks):
 
     def test_the_tarballs_copyright_says_what_else_its_program_holds(self):
         # DEP-5, read strictly: min-removals' own files are Expat, with LICENSE's text; the program is
-        # Expat and more, each other licence a paragraph that points to the notices, which the tarball has.
+        # Expat and more, each other licence a paragraph that points to the notices, which the tarball has;
+        # the notices are not said to be Expat.
         copyright = os.path.join(self.scratch, "tarball-copyright")
         with tarfile.open(self.tarball) as archive:
             extract(archive, self.tarball_files[COPYRIGHT], copyright)
         manual = "share/man/man1/min-removals.1.gz"
-        files, licences = json.loads(output(DEBIAN_PYTHON, "-c", READ_FILES_PARAGRAPHS, copyright, PROGRAM, manual))
+        notices = [NOTICES + n for n in self.notices()]
+        paths = (PROGRAM, manual, *notices)
+        files, licences = json.loads(output(DEBIAN_PYTHON, "-c", READ_FILES_PARAGRAPHS, copyright, *paths))
         with open(os.path.join(SOURCE, "LICENSE")) as f:
             licence = re.search(r"\n\n(Permission is hereby granted.*SOFTWARE\.)\n*$", f.read(), re.S)[1]
         self.assertEqual((files[manual][0], licences.get("Expat")), ("Expat", licence))
@@ -233,6 +236,9 @@ class Package(ProgramTest, NoticeChecks):
             with self.subTest(other):
                 self.assertIn(NOTICES + "README", " ".join(licences[other].split()))
         self.assertIn(NOTICES + "README", self.tarball_files)
+        for path in notices:
+            with self.subTest(path):
+                self.assertNotIn("Expat", files[path][0].split(" and "))
 
     def test_a_notice_made_without_the_companion_says_so(self):
         # The build's own command for the notices, writing elsewhere, with no companion beside the tarball
