@@ -146,16 +146,17 @@ It holds, under @top@/:
   glibc/
       the GNU C Library's source, the Debian source package of the
       version linked in:
-        @members@
-]])
+        @members@]])
     else()
       set(COMPANION_NOTE
-          [[This tarball was made without its source companion, @name@
+          [[This tarball was made without its source companion,
+
+    @name@
+
 (the build's `companion` step, which fetches the GNU C Library's source,
 did not run): nothing here offers the source that LGPL-2.1 section 6 asks
 to go with bin/min-removals. Keep it for your own use; pass on a tarball
-whose notice names its companion here.
-]])
+whose notice names its companion here.]])
     endif()
     string(CONFIGURE "${COMPANION_NOTE}" COMPANION_NOTE @ONLY)
   endif()

@@ -256,7 +256,7 @@ class Package(ProgramTest, NoticeChecks):
         source = re.search(r"\nSource\n-+\n\n(.*?)\n\n\S.*\n-+\n", readme, re.S)
         self.assertTrue(source, readme)
         self.assertRegex(
-            " ".join(source[1].split()), rf"made without its source companion, {re.escape(missing[len(work) + 1:])} "
+            " ".join(source[1].split()), rf"made without its source companion, {re.escape(os.path.basename(path))} "
         )
         self.assertNotIn("sha256", readme)
 
