@@ -253,7 +253,7 @@ class Package(ProgramTest, NoticeChecks):
         output("sh", "-c", command.replace(made, os.path.join(work, "notices")).replace(path, missing))
         with open(os.path.join(work, "notices", "README")) as f:
             readme = f.read()
-        source = re.search(r"\nSource\n-+\n\n(.*?)\n\n\S.*\n-+\n", readme, re.S)
+        source = re.search(r"\nSource\n-+\n\n(.*?)\n\n\S[^\n]*\n-+\n", readme, re.S)
         self.assertTrue(source, readme)
         self.assertRegex(
             " ".join(source[1].split()), rf"made without its source companion, {re.escape(os.path.basename(path))} "
@@ -501,7 +501,7 @@ class Companion(ProgramTest):
         dsc = f"glibc_{re.sub(r'^[0-9]+:', '', version)}.dsc"
         self.assertIn(dsc, glibc, f"{package}'s glibc is {version}")
         text = glibc[dsc].decode()
-        self.assertIn(f"\nSource: glibc\n", text)
+        self.assertIn("\nSource: glibc\n", text)
         self.assertIn(f"\nVersion: {version}\n", text)
         listed = re.search(r"\nChecksums-Sha256:\n((?: .*\n)+)", text)[1]
         sums = {name: want for want, _, name in (line.split() for line in listed.splitlines())}
