@@ -264,6 +264,45 @@ if(CMAKE_SCRIPT_MODE_FILE)
     set(GLIBC_PACKAGE "${GLIBC_ARCHIVE}, which no Debian package holds")
   endif()
   set(ENTRIES "${entries}")
+  # The tarball's source companion, where it was made: its name, its sha256 and what it holds.
+  if(KIND STREQUAL "unix")
+    get_filename_component(name "${COMPANION}" NAME)
+    if(EXISTS "${COMPANION}")
+      file(SHA256 "${COMPANION}" digest)
+      execute_process(COMMAND tar --list --file "${COMPANION}" OUTPUT_VARIABLE members COMMAND_ERROR_IS_FATAL ANY)
+      string(REGEX MATCHALL "/glibc/[^\n]+" members "${members}")
+      string(REPLACE "/glibc/" "" members "${members}")
+      list(JOIN members "\n        " members)
+      string(REGEX REPLACE "\\.tar$" "" top "${name}")
+      set(COMPANION_NOTE
+          [[The complete source of bin/min-removals is distributed beside this
+tarball, from the same place (LGPL-2.1 section 6(d)), in
+
+    @name@
+    sha256 @digest@
+
+It holds, under @top@/:
+
+  min-removals-@VERSION@/
+      the source of min-removals @VERSION@, from which bin/min-removals
+      builds again byte for byte;
+  glibc/
+      the GNU C Library's source, the Debian source package of the
+      version linked in:
+        @members@]])
+    else()
+      set(COMPANION_NOTE
+          [[This tarball was made without its source companion,
+
+    @name@
+
+(the build's `companion` step, which fetches the GNU C Library's source,
+did not run): nothing here offers the source that LGPL-2.1 section 6 asks
+to go with bin/min-removals. Keep it for your own use; pass on a tarball
+whose notice names its companion here.]])
+    endif()
+    string(CONFIGURE "${COMPANION_NOTE}" COMPANION_NOTE @ONLY)
+  endif()
   file(READ "${TEMPLATE}" template)
   string(CONFIGURE "${template}" text @ONLY)
   notices_write("${OUTPUT}/README${SUFFIX}" "${text}")
@@ -307,16 +346,23 @@ set(folder "${PROJECT_BINARY_DIR}/third-party")
 # The folder's other files are named after the libraries the link takes, known after it: the folder is
 # installed whole.
 set(readme "${folder}/README${suffix}")
+set(notices_command
+    "${CMAKE_COMMAND}" "-DKIND=${kind}" "-DMAP=${map}" "-DBUILD_DIR=${PROJECT_BINARY_DIR}"
+    "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DOUTPUT=${folder}" "-DSUFFIX=${suffix}" "-DTEMPLATE=${template}"
+    "-DVERSION=${PROJECT_VERSION}" "-DPRESET=${preset}" "-DCOMPANION=${MIN_REMOVALS_COMPANION}" -P
+    "${CMAKE_CURRENT_LIST_FILE}")
 add_custom_command(
   OUTPUT "${readme}"
   COMMAND "${CMAKE_COMMAND}" -E rm -rf "${folder}"
-  COMMAND "${CMAKE_COMMAND}" "-DKIND=${kind}" "-DMAP=${map}" "-DBUILD_DIR=${PROJECT_BINARY_DIR}"
-          "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DOUTPUT=${folder}" "-DSUFFIX=${suffix}" "-DTEMPLATE=${template}"
-          "-DVERSION=${PROJECT_VERSION}" "-DPRESET=${preset}" -P "${CMAKE_CURRENT_LIST_FILE}"
+  COMMAND ${notices_command}
   DEPENDS ${program} "$<TARGET_FILE:${program}>" "${template}" "${CMAKE_CURRENT_LIST_FILE}"
   COMMENT "Writing the notices of the libraries linked into the program, from its link's map"
   VERBATIM)
 add_custom_target(notices ALL DEPENDS "${readme}")
+# The source companion, once made, is named in the notice (cmake/Companion.cmake).
+if(TARGET companion)
+  add_custom_command(TARGET companion POST_BUILD COMMAND ${notices_command} VERBATIM)
+endif()
 install(
   DIRECTORY "${folder}/"
   DESTINATION "${destination}"

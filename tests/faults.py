@@ -1172,14 +1172,14 @@ ROWS = [
     row(
         # Two builds a few seconds apart share a day: only reprotest's time variation sees it.
         "sources without .git packaged with the day of the build",
-        "cmake/PackageConfig.cmake",
+        "cmake/SourceDate.cmake",
         'set(ask dpkg-parsechangelog -l "${source}/doc/changelog" -S Timestamp)',
         'set(ask date -u -d "today 00:00" +%s)',
         Command(("env", "CI_ONLY=release", "bash", CI, "reproducible"), "reproducible"),
     ),
     row(
         "sources without .git packaged with the clock's time",
-        "cmake/PackageConfig.cmake",
+        "cmake/SourceDate.cmake",
         'set(ask dpkg-parsechangelog -l "${source}/doc/changelog" -S Timestamp)',
         "set(ask date +%s)",
         Test(
@@ -1400,6 +1400,95 @@ ROWS = [
         Test("test_relink.Relink.test_the_relinked_tarballs_notice_names_the_prefixs_libc"),
     ),
     row(
+        "companion: glibc's .dsc packed without its tarballs",
+        "cmake/Companion.cmake",
+        'list(JOIN glibc "\\n" text)',
+        'list(JOIN dsc "\\n" text)',
+        Test("test_package.Companion.test_it_holds_the_glibc_source_package_of_the_library_linked_in"),
+    ),
+    row(
+        "companion: the project's tests left out",
+        "cmake/Companion.cmake",
+        'if(EXISTS "${SOURCE}/${path}" AND NOT IS_DIRECTORY "${SOURCE}/${path}")',
+        'if(EXISTS "${SOURCE}/${path}" AND NOT IS_DIRECTORY "${SOURCE}/${path}" AND NOT path MATCHES "^tests/")',
+        Test("test_package.Companion.test_it_holds_this_projects_source"),
+    ),
+    row(
+        "companion: a file the build needs left out",
+        "cmake/Companion.cmake",
+        "  list(SORT files)\n",
+        "  list(SORT files)\n  list(REMOVE_ITEM files cmake/Hardening.cmake)\n",
+        Test("test_package.Companion.test_the_tarballs_program_builds_again_from_it"),
+        Test("test_package.Companion.test_it_holds_this_projects_source"),
+    ),
+    row(
+        # reprotest's builds copy the tree with its files' times: they cannot see it.
+        "companion: members dated as on disk",
+        "cmake/Companion.cmake",
+        '"--mtime=@$ENV{SOURCE_DATE_EPOCH}" ',
+        "",
+        Test("test_package.Companion.test_it_is_packed_as_the_packages_are"),
+        Test("test_package.Companion.test_it_is_the_same_made_from_another_copy_of_the_tree"),
+    ),
+    row(
+        "companion: members dated by the clock",
+        "cmake/Companion.cmake",
+        '"--mtime=@$ENV{SOURCE_DATE_EPOCH}" ',
+        '"--mtime=now" ',
+        Test("test_package.Companion.test_it_is_packed_as_the_packages_are"),
+        Command(("env", "CI_ONLY=release", "bash", CI, "reproducible"), "reproducible"),
+    ),
+    row(
+        # The tree's files are 0644 or 0755 as git checks them out, and reprotest's copies keep their modes.
+        "companion: modes as the umask leaves them",
+        "cmake/Companion.cmake",
+        " --mode=go-w,a+rX,u+w",
+        "",
+        Test("test_package.Companion.test_it_is_the_same_made_from_another_copy_of_the_tree"),
+    ),
+    row(
+        "companion: the notice's digest not the companion's sha256",
+        "cmake/Notices.cmake",
+        'file(SHA256 "${COMPANION}" digest)',
+        'file(SHA1 "${COMPANION}" digest)',
+        Test("test_package.Companion.test_the_tarballs_notice_names_it_with_its_sha256"),
+    ),
+    row(
+        "companion: a notice made without it written as if it were there",
+        "cmake/Notices.cmake",
+        'if(EXISTS "${COMPANION}")',
+        'if(NOT COMPANION STREQUAL "")',
+        Test("test_package.Package.test_a_notice_made_without_the_companion_says_so"),
+    ),
+    row(
+        "tarball README: the manual named where it is not",
+        "doc/README-unix.in",
+        "  @CMAKE_INSTALL_MANDIR@/man1/min-removals.1.gz\n",
+        "  @CMAKE_INSTALL_MANDIR@/min-removals.1.gz\n",
+        Test(
+            "test_package.Package.test_the_tarballs_readme_says_where_each_document_is",
+            "share/man/min-removals.1.gz",
+            from_build=True,
+        ),
+    ),
+    row(
+        "tarball copyright: its program said to be Expat alone",
+        "cmake/UnixDocs.cmake",
+        "License: Expat and third-party\n",
+        "License: Expat\n",
+        Test("test_package.Package.test_the_tarballs_copyright_says_what_else_its_program_holds"),
+    ),
+    row(
+        "tarball copyright: the notices said to be Expat",
+        "cmake/UnixDocs.cmake",
+        "Files: ${CMAKE_INSTALL_DOCDIR}/third-party/*\nCopyright: the holders that each file names\nLicense: third-party\n\n",
+        "",
+        Test(
+            "test_package.Package.test_the_tarballs_copyright_says_what_else_its_program_holds",
+            "share/doc/min-removals/third-party/README",
+        ),
+    ),
+    row(
         "notices (zip): the last-listed library's notice dropped",
         "cmake/Notices.cmake",
         '"mingw-w64|winpthreads, mingw-w64\'s POSIX threads library|libpthread.a,libwinpthread.a"\n    "gcc|the GNU C++ Library (libstdc++) and GCC\'s runtime library (libgcc)|libstdc++.a,libgcc.a,libgcc_eh.a")',
@@ -1527,6 +1616,8 @@ def run(args, **kw):
 # What a build's configuration reads: a change to the presets is configured afresh before its check (Ninja
 # configures again by itself where another of these changed).
 CONFIGURED = ("CMakePresets.json",)
+# What cpack and the source companion's step make in a build folder.
+PACKAGES = (".deb", ".tar.gz", ".zip", "-source.tar")
 CMAKE_FILES = ("CMakeLists.txt", ".cmake", *CONFIGURED)
 
 
@@ -1570,8 +1661,13 @@ class Copy:
         if packages and self.packaged.get(preset) != self.generation:
             # Those of an earlier row (a package named otherwise, say) would be read as this one's.
             for made in glob.glob(os.path.join(self.top, "build", preset, "min-removals*.*")):
-                if made.endswith((".deb", ".tar.gz", ".zip")):
+                if made.endswith(PACKAGES):
                     os.remove(made)
+            # The tarball's source companion, where the preset has that step, before the tarball that names it.
+            with open(os.path.join(self.top, "CMakePresets.json")) as f:
+                steps = {p["name"] for p in json.load(f)["buildPresets"]}
+            if f"{preset}-companion" in steps:
+                self.must(["cmake", "--build", "--preset", f"{preset}-companion"], "the source companion")
             self.must(["cpack", "--preset", preset], "cpack")
             self.packaged[preset] = self.generation
 
@@ -1586,7 +1682,7 @@ class Copy:
             build = os.path.join(self.top, "build", preset)
             self.must(["cmake", "--build", build, "--target", "clean"], "clean")
             for made in glob.glob(os.path.join(build, "min-removals*.*")):
-                if made.endswith((".deb", ".tar.gz", ".zip")):
+                if made.endswith(PACKAGES):
                     os.remove(made)
 
     def suite(self, preset, test_id, build=None):

@@ -45,6 +45,22 @@ from debian.copyright import Copyright
 with open(sys.argv[1]) as f:
     print(json.dumps([p.license.text for p in Copyright(f, strict=True).all_license_paragraphs()]))
 """
+# For each path given: the licence synopsis and the comment of the Files paragraph that covers it; then
+# each licence paragraph's synopsis and text.
+READ_FILES_PARAGRAPHS = """
+import json, sys
+from debian.copyright import Copyright
+with open(sys.argv[1]) as f:
+    c = Copyright(f, strict=True)
+files = {p: [c.find_files_paragraph(p).license.synopsis, c.find_files_paragraph(p).comment] for p in sys.argv[2:]}
+print(json.dumps([files, {p.license.synopsis: p.license.text for p in c.all_license_paragraphs()}]))
+"""
+COPYRIGHT = "share/doc/min-removals/copyright"
+
+
+def companion(tarball: str) -> str:
+    """The source companion made beside a tarball."""
+    return tarball.removesuffix(".tar.gz") + "-source.tar"
 
 
 def digest(path: str) -> str:
@@ -173,17 +189,76 @@ class Package(ProgramTest, NoticeChecks):
             names = [m.name for m in archive.getmembers()]
             outside = [n for n in names if n != self.top and not n.startswith(self.top + "/")]
             self.assertEqual(outside, [], f"not under {self.top}/")
-            # The notices of the libraries linked into the static program are the tarball's alone.
-            ours = [p for p in self.tarball_files if not p.startswith(NOTICES)]
+            # The notices of the libraries linked into the static program, and the README at the top, are
+            # the tarball's alone; its copyright, which says what else its program holds, its own.
+            ours = [p for p in self.tarball_files if not p.startswith(NOTICES) and p != "README"]
             self.assertEqual(sorted(ours), sorted(self.deb_files))
             with deb_archive(self.deb) as deb_files:
                 for path, member in self.deb_files.items():
                     with self.subTest(path):
                         ours = self.tarball_files[path]
                         self.assertEqual(oct(ours.mode), oct(member.mode))
-                        if path != PROGRAM:
+                        if path not in (PROGRAM, COPYRIGHT):
                             want = deb_files.extractfile(member).read()
                             self.assertEqual(archive.extractfile(ours).read(), want)
+
+    def test_the_tarballs_readme_says_where_each_document_is(self):
+        # At the tarball's top: each path it names on a line of its own is a file of the tarball, and among
+        # them are the program, its manual, its copyright and the notices; it names the companion too.
+        with tarfile.open(self.tarball) as archive:
+            readme = archive.extractfile(self.tarball_files["README"]).read().decode()
+        named = re.findall(r"^  (\S+)$", readme, re.M)
+        for path in named:
+            with self.subTest(path):
+                self.assertIn(path, self.tarball_files)
+        documents = {PROGRAM, "share/man/man1/min-removals.1.gz", COPYRIGHT, NOTICES + "README"}
+        self.assertLessEqual(documents, set(named), readme)
+        self.assertRegex(readme, rf"\n +{re.escape(os.path.basename(companion(self.tarball)))}\n")
+
+    def test_the_tarballs_copyright_says_what_else_its_program_holds(self):
+        # DEP-5, read strictly: min-removals' own files are Expat, with LICENSE's text; the program is
+        # Expat and more, each other licence a paragraph that points to the notices, which the tarball has;
+        # the notices are not said to be Expat.
+        copyright = os.path.join(self.scratch, "tarball-copyright")
+        with tarfile.open(self.tarball) as archive:
+            extract(archive, self.tarball_files[COPYRIGHT], copyright)
+        manual = "share/man/man1/min-removals.1.gz"
+        notices = [NOTICES + n for n in self.notices()]
+        paths = (PROGRAM, manual, *notices)
+        files, licences = json.loads(output(DEBIAN_PYTHON, "-c", READ_FILES_PARAGRAPHS, copyright, *paths))
+        with open(os.path.join(SOURCE, "LICENSE")) as f:
+            licence = re.search(r"\n\n(Permission is hereby granted.*SOFTWARE\.)\n*$", f.read(), re.S)[1]
+        self.assertEqual((files[manual][0], licences.get("Expat")), ("Expat", licence))
+        parts = files[PROGRAM][0].split(" and ")
+        others = [p for p in parts if p != "Expat"]
+        self.assertEqual((len(parts) - len(others), len(others) > 0), (1, True), files[PROGRAM])
+        for other in others:
+            with self.subTest(other):
+                self.assertIn(NOTICES + "README", " ".join(licences[other].split()))
+        self.assertIn(NOTICES + "README", self.tarball_files)
+        for path in notices:
+            with self.subTest(path):
+                self.assertNotIn("Expat", files[path][0].split(" and "))
+
+    def test_a_notice_made_without_the_companion_says_so(self):
+        # The build's own command for the notices, writing elsewhere, with no companion beside the tarball
+        # (a tarball made offline): the notice says it has none, names what it would be, and gives no sha256.
+        command = output("ninja", "-C", BUILD, "-t", "commands", "notices").splitlines()[-1]
+        work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, work)
+        made = os.path.join(BUILD, "third-party")
+        path = companion(self.tarball)
+        self.assertEqual((command.count(f"={made} "), command.count(f"={path} ")), (1, 1), command)
+        missing = os.path.join(work, os.path.basename(path))
+        output("sh", "-c", command.replace(made, os.path.join(work, "notices")).replace(path, missing))
+        with open(os.path.join(work, "notices", "README")) as f:
+            readme = f.read()
+        source = re.search(r"\nSource\n-+\n\n(.*?)\n\n\S[^\n]*\n-+\n", readme, re.S)
+        self.assertTrue(source, readme)
+        self.assertRegex(
+            " ".join(source[1].split()), rf"made without its source companion, {re.escape(os.path.basename(path))} "
+        )
+        self.assertNotIn("sha256", readme)
 
     def notices(self) -> dict[str, bytes]:
         with tarfile.open(self.tarball) as archive:
@@ -332,6 +407,148 @@ class Package(ProgramTest, NoticeChecks):
         self.assertTrue(
             os.path.exists(named) and os.path.samefile(named, self.deb), f"{lines[0]}; cpack made {self.deb}"
         )
+
+
+@NOT_ON_WINDOWS
+class Companion(ProgramTest):
+    """The source companion beside the tarball, made by the build's `companion` step before cpack: the
+    GNU C Library's Debian source package of the version linked in, and this project's source, from which
+    the tarball's program builds again byte for byte; named with its sha256 in the tarball's notice."""
+
+    @classmethod
+    def setUpClass(cls):
+        try:
+            cls.tarball = tarball()
+            cls.path = companion(cls.tarball)
+            cls.top = os.path.basename(cls.path).removesuffix(".tar")
+            with tarfile.open(cls.path) as archive:
+                cls.members = archive.getmembers()
+                cls.files = {m.name: archive.extractfile(m).read() for m in cls.members if m.isfile()}
+            cls.problem = None
+        except Exception as error:  # no companion: the step did not run
+            cls.problem = f"{type(error).__name__}: {error}"
+
+    def setUp(self):
+        if self.problem:
+            self.fail(self.problem)
+
+    def part(self, folder: str) -> dict[str, bytes]:
+        prefix = f"{self.top}/{folder}/"
+        return {n.removeprefix(prefix): b for n, b in self.files.items() if n.startswith(prefix)}
+
+    def test_it_holds_the_glibc_source_package_of_the_library_linked_in(self):
+        # The version dpkg gives for the package of the libc.a linked: its source's, or for a cross
+        # library, the glibc its Built-Using names. The .dsc of that version, and each file it lists, of
+        # the SHA-256 it gives: no more, and among them an orig and a debian tarball.
+        package, _ = linked_from(compiled_with("min-removals-static")[0], "libc.a")
+        fields = "${source:Package}\n${source:Version}\n${Built-Using}"
+        source, version, built_using = output("dpkg-query", "--show", f"--showformat={fields}", package).split("\n")
+        if source != "glibc":
+            version = re.search(r"(?:^|, )glibc \(= ([^)]+)\)", built_using)[1]
+        glibc = self.part("glibc")
+        dsc = f"glibc_{re.sub(r'^[0-9]+:', '', version)}.dsc"
+        self.assertIn(dsc, glibc, f"{package}'s glibc is {version}")
+        text = glibc[dsc].decode()
+        self.assertIn("\nSource: glibc\n", text)
+        self.assertIn(f"\nVersion: {version}\n", text)
+        listed = re.search(r"\nChecksums-Sha256:\n((?: .*\n)+)", text)[1]
+        sums = {name: want for want, _, name in (line.split() for line in listed.splitlines())}
+        self.assertEqual(sorted(glibc), sorted({dsc, *sums}))
+        kinds = [k for n in sums for k in ("orig", "debian") if f".{k}.tar." in n]
+        self.assertEqual(sorted(kinds), ["debian", "orig"], sorted(sums))
+        for name, want in sums.items():
+            with self.subTest(name):
+                self.assertEqual(hashlib.sha256(glibc[name]).hexdigest(), want)
+
+    def test_it_holds_this_projects_source(self):
+        # Every file git tracks in the tree that was built, as it is there, and nothing else beside glibc/.
+        git = ["git", "-C", SOURCE, "-c", f"safe.directory={SOURCE}", "-c", "core.quotePath=off"]
+        tracked = [p for p in output(*git, "ls-files").splitlines() if os.path.isfile(os.path.join(SOURCE, p))]
+        folder = f"min-removals-{file_api(BUILD).cache['CMAKE_PROJECT_VERSION']}"
+        ours = self.part(folder)
+        self.assertEqual(sorted(ours), sorted(tracked))
+        for path in tracked:
+            with self.subTest(path):
+                with open(os.path.join(SOURCE, path), "rb") as f:
+                    self.assertEqual(hashlib.sha256(ours[path]).digest(), hashlib.sha256(f.read()).digest())
+        others = [n for n in self.files if not n.startswith((f"{self.top}/glibc/", f"{self.top}/{folder}/"))]
+        self.assertEqual(others, [])
+
+    def test_it_is_packed_as_the_packages_are(self):
+        # Owned by root, each member dated as the tarball's files are (SOURCE_DATE_EPOCH), read-only to
+        # others, in the order of each part's names.
+        with tarfile.open(self.tarball) as archive:
+            (when,) = {m.mtime for m in archive.getmembers()}
+        for member in self.members:
+            with self.subTest(member.name):
+                self.assertEqual((member.uid, member.gid, member.mtime), (0, 0, when))
+                self.assertIn(oct(member.mode), (oct(0o644), oct(0o755)))
+        names = [m.name for m in self.members]
+        for folder in {n.split("/")[1] for n in names}:
+            with self.subTest(folder):
+                part = [n for n in names if n.split("/")[1] == folder]
+                self.assertEqual(part, sorted(part, key=lambda n: n.encode()))
+
+    def test_it_is_the_same_made_from_another_copy_of_the_tree(self):
+        # The build's own command for it, run on a copy of the tracked files written now (the clock's
+        # times), with the modes a umask of 002 leaves, and no .git, at the packages' time: the same bytes.
+        (command,) = [
+            c for c in output("ninja", "-C", BUILD, "-t", "commands", "companion").splitlines() if "-DSOURCE=" in c
+        ]
+        argv = shlex.split(command.split(" && ", 1)[1])
+        work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, work)
+        tree = os.path.join(work, "tree")
+        git = ["git", "-C", SOURCE, "-c", f"safe.directory={SOURCE}", "-c", "core.quotePath=off"]
+        for path in output(*git, "ls-files").splitlines():
+            if os.path.isfile(os.path.join(SOURCE, path)):
+                os.makedirs(os.path.dirname(os.path.join(tree, path)), exist_ok=True)
+                shutil.copyfile(os.path.join(SOURCE, path), os.path.join(tree, path))
+                executable = os.stat(os.path.join(SOURCE, path)).st_mode & 0o100
+                os.chmod(os.path.join(tree, path), 0o775 if executable else 0o664)
+        made = os.path.join(work, os.path.basename(self.path))
+        argv = [
+            f"-DSOURCE={tree}" if a.startswith("-DSOURCE=") else f"-DOUTPUT={made}" if a.startswith("-DOUTPUT=") else a
+            for a in argv
+        ]
+        with tarfile.open(self.tarball) as archive:
+            (when,) = {m.mtime for m in archive.getmembers()}
+        output(*argv, env={**os.environ, "SOURCE_DATE_EPOCH": str(when)})
+        self.assertEqual(digest(made), digest(self.path))
+
+    def test_the_tarballs_notice_names_it_with_its_sha256(self):
+        with tarfile.open(self.tarball) as archive:
+            top = os.path.basename(self.tarball).removesuffix(".tar.gz")
+            readme = archive.extractfile(f"{top}/{NOTICES}README").read().decode()
+        with open(self.path, "rb") as f:
+            sha256 = hashlib.sha256(f.read()).hexdigest()
+        self.assertRegex(readme, rf"\n +{re.escape(os.path.basename(self.path))}\n +sha256 {sha256}\n")
+        self.assertIn("LGPL-2.1 section 6(d)", " ".join(readme.split()))
+        for name in self.part("glibc"):
+            with self.subTest(name):
+                self.assertRegex(readme, rf"\n +{re.escape(name)}\n")
+
+    def test_the_tarballs_program_builds_again_from_it(self):
+        # Its source unpacked elsewhere, built with the build's preset (the static program alone), then
+        # stripped as cpack strips: the tarball's program, byte for byte.
+        work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, work)
+        folder = f"{self.top}/min-removals-{file_api(BUILD).cache['CMAKE_PROJECT_VERSION']}/"
+        with tarfile.open(self.path) as archive:
+            members = [m for m in archive.getmembers() if m.name.startswith(folder)]
+            archive.extractall(work, members=members)
+        source = os.path.join(work, folder)
+        preset = file_api(BUILD).cache["MIN_REMOVALS_PRESET"]
+        output("cmake", "--preset", preset, "-DBUILD_TESTING=OFF", cwd=source)
+        output("cmake", "--build", "--preset", preset, "--target", "min-removals-static", cwd=source)
+        stripped = os.path.join(work, "stripped")
+        built = os.path.join(source, "build", preset, "static", "min-removals")
+        output(file_api(BUILD).cache["CMAKE_STRIP"], "--remove-section=.comment", "-o", stripped, built)
+        top = os.path.basename(self.tarball).removesuffix(".tar.gz")
+        shipped = os.path.join(work, "shipped")
+        with tarfile.open(self.tarball) as archive:
+            extract(archive, archive.getmember(f"{top}/{PROGRAM}"), shipped)
+        self.assertEqual(digest(stripped), digest(shipped))
 
 
 if __name__ == "__main__":
