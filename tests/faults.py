@@ -575,7 +575,7 @@ ROWS = [
     row(
         "a build CI no longer tests",
         CI,
-        '  "clang : huge docs documents package zip as_root"\n',
+        '  "clang : huge docs documents package relink zip as_root"\n',
         "",
         LINT,
     ),
