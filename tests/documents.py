@@ -1134,35 +1134,62 @@ def archive_problem(m) -> str | None:
     return debian_problem((None, upstream(debian_version(m[2])).split("+")[0], m[2], m[3]))
 
 
+# The sections of the notices that the checks below read: a section they do not know fails, by its heading.
+NOTICES_SECTIONS = ["Running min-removals with a modified GNU C Library"]
+
+
+def library_problem(m) -> str | None:
+    """A library's entry: its version is the upstream one of each Debian package its files are from, and
+    its copyright and licence are that package's copyright file, in the notices' folder."""
+    packages = re.findall(r"\(Debian package (\S+) \S+\)", m[3])
+    versions = {upstream(debian_version(p)).split("+")[0] for p in packages}
+    if not packages or versions != {m[2]}:
+        return f"its files' packages {packages} give {versions}"
+    try:
+        with open(os.path.join(BUILD, "third-party", m[4]), "rb") as f:
+            given = f.read()
+    except OSError:
+        return f"no file {m[4]} in the notices' folder"
+    with open(f"/usr/share/doc/{packages[0]}/copyright", "rb") as f:
+        if f.read() != given:
+            return f"{m[4]} is not {packages[0]}'s copyright file"
+    return None
+
+
 def notices_problems(text: str) -> list[str]:
     where = "the tarball's notices"
-    prefix = re.search(r"for example\s+(/\S+)", text)
-    lib = prefix and prefix[1] + "/lib"
+    prefix = re.search(r"for example\s+(/[^\s,]+)", text)
+    # Where the static program's link looks in the prefix named to it.
+    variable = declared("src/CMakeLists.txt", r'set\((\w+) "" CACHE PATH "Where a GNU C Library')
+    libdir = declared("src/CMakeLists.txt", rf'"-L\$\{{{variable}\}}(/\w+)"')
+    lib = prefix and prefix[1] + libdir
     lgpl = os.path.join(BUILD, "third-party", "LGPL-2.1")
     with open(lgpl) as f:
         lgpl_version = re.search(r"Version (\S+),", f.read())[1]
     steps = [int(n) for n in re.findall(r"^(\d+)\. ", text, re.M)]
     problems = [] if steps == list(range(1, len(steps) + 1)) else [f"{where}: the steps are numbered {steps}"]
+    lines = text.splitlines()
+    headings = [lines[i] for i in range(1, len(lines) - 1) if lines[i] and re.fullmatch(r"-+", lines[i + 1])]
+    problems += [f"{where}: the section {h!r} is one no check reads" for h in headings if h not in NOTICES_SECTIONS]
+    problems += [f"{where}: no section {h!r}" for h in NOTICES_SECTIONS if h not in headings]
     problems += fact_problems(
         text,
         [
             (r"^Third-party code in min-removals (\S+)$", cache_value("CMAKE_PROJECT_VERSION")),
-            (r"the source of min-removals (\S+), build", cache_value("CMAKE_PROJECT_VERSION")),
-            (r"^- the GNU C Library (\S+), from\n +libc\.a \(Debian package (\S+) (\S+)\)$", debian_problem),
+            (r"the source of min-removals (\S+) \(", cache_value("CMAKE_PROJECT_VERSION")),
+            (r"^- the (.+?) (\S+), from\n((?:\x20{4}.*\n)+)  copyright and licence: (\S+)$", library_problem),
             (r"^The GNU C Library (\S+) \(Debian package (\S+) (\S+)\)", debian_problem),
             (r"Build your modified GNU C Library (\S+) and", upstream(debian_version("libc6-dev")).split("+")[0]),
-            (r"libgcc\) (\S+), from\n +libstdc\+\+\.a \(Debian package (\S+) (\S+)\)", debian_problem),
-            (
-                r"^ +(lib\S+\.a) \(Debian package (\S+) (\S+)\)",
-                lambda m: debian_problem((None, upstream(debian_version(m[2])).split("+")[0], m[2], m[3])),
-            ),
-            (r"version (\S+) or later; its full text\nis LGPL-(\S+), in this folder", (lgpl_version, lgpl_version)),
+            (r"^\x20{4}(\S+\.[ao]) \(Debian package (\S+) (\S+)\),?$", archive_problem),
+            (r"version (\S+) or later; its full text is LGPL-(\S+), in this folder", (lgpl_version, lgpl_version)),
             (r"needs CMake\s+(\S+) or later", declared("CMakeLists.txt", r"cmake_minimum_required\(VERSION (\S+)\)")),
-            (r"gives (/\S+)/libc\.a and", lib),
-            (r'"-B(\S+) -L(\S+)"', (lib, lib)),
+            (r"gives (/\S+)/libc\.a,", lib),
+            (r"beside it, and (/\S+)/include\.", prefix and prefix[1]),
+            (r"files taken from PREFIX(/\S+) before", libdir),
+            (r"^ +cmake --preset \S+ -D(\w+)=(\S+)$", (variable, prefix and prefix[1])),
             (r"^(\S+) is linked statically", cache_value("CMAKE_INSTALL_BINDIR") + "/min-removals"),
             (r"^3\. (\S+) is this program", os.path.relpath(os.path.join(BUILD, "static", "min-removals"), TOP)),
-            (r"with, (\S+), telling", os.path.basename(BUILD)),
+            (r"built\s+with, (\S+), naming", os.path.basename(BUILD)),
         ],
         where,
     )
