@@ -10,7 +10,8 @@ hold is listed, with why, in the document's NOT_HELD; an entry whose token is go
 what the documents hold.
 
 A check is a function of the document's text that returns its problems, each a line. The checks run the
-program (through the harness) for the examples and read each figure from where it lives: the build's
+program (through the harness) for the examples, the recipes for GNU parallel in a folder of the batch files
+that test_docs.ParallelRecipes makes, and read each figure from where it lives: the build's
 files, the program's own behaviour, the presets, the install tree, dpkg. Each document's entry in
 DOCUMENTS, at the end, names its checks."""
 
@@ -601,8 +602,8 @@ def readme_problems(text: str) -> list[str]:
 
 # Paths that name no file of the project's on purpose: each is held by the check named.
 README_NOT_A_FILE = {
-    "batches/*.txt": "the user's own batch files: the recipe's run, test_docs.ParallelRecipes.test_readme_recipe",
-    "answers.txt": "the recipe's output, named by the user: the recipe's run, test_docs.ParallelRecipes",
+    "batches/*.txt": "the user's own batch files: the recipe's run on the batch files test_docs.ParallelRecipes makes",
+    "answers.txt": "the recipe's output, named by the user: the recipe's run, and the sentence held to its > file",
 }
 
 CIN = "names the C++ expression whose reading the program follows: the tables hold the reading, not its name"
