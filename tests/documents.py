@@ -10,10 +10,12 @@ hold is listed, with why, in the document's NOT_HELD; an entry whose token is go
 what the documents hold.
 
 A check is a function of the document's text that returns its problems, each a line. The checks run the
-program (through the harness) for the examples and read each figure from where it lives: the build's
+program (through the harness) for the examples, the recipes for GNU parallel in a folder of the batch files
+that test_docs.ParallelRecipes makes, and read each figure from where it lives: the build's
 files, the program's own behaviour, the presets, the install tree, dpkg. Each document's entry in
 DOCUMENTS, at the end, names its checks."""
 
+import atexit
 import bisect
 import functools
 import json
@@ -457,11 +459,93 @@ def readme_runs(text: str, offset: int) -> bool:
     )
 
 
+@functools.cache
+def recipe_folder_made() -> str:
+    """A folder holding batches/, the batch files test_docs.ParallelRecipes makes, for the recipes to run in."""
+    from test_docs import batch_files
+
+    work = tempfile.mkdtemp(prefix="min-removals-recipe-")
+    atexit.register(shutil.rmtree, work, True)
+    os.mkdir(os.path.join(work, "batches"))
+    for name, data in batch_files().items():
+        with open(os.path.join(work, "batches", name), "wb") as f:
+            f.write(data)
+    return work
+
+
+@functools.cache
+def recipe_run(command: str) -> tuple[list[str], int]:
+    """What a recipe shows, as a terminal shows parallel's tabs, and its status, run by bash in a fresh copy
+    of the folder of batch files, with the program under test first on PATH."""
+    from test_docs import as_a_terminal_shows
+
+    env = dict(os.environ, PATH=os.path.dirname(os.path.abspath(EXE)) + os.pathsep + os.environ["PATH"])
+    with tempfile.TemporaryDirectory() as work:
+        shutil.copytree(os.path.join(recipe_folder_made(), "batches"), os.path.join(work, "batches"))
+        with open(os.devnull, "rb") as nothing:
+            done = run(nothing.fileno(), command=["bash", "-c", command], cwd=work, env=env, stderr=subprocess.STDOUT)
+    return as_a_terminal_shows(done.stdout), done.status
+
+
+def batch_facts() -> tuple[list[str], list[str], int]:
+    """The batch files' names in order, the names of those whose run alone fails, and the count of those."""
+    from test_docs import batch_files
+
+    names = list(batch_files())
+    failing = [n for n in names if answer(batch_files()[n])[2] != 0]
+    return names, failing, len(failing)
+
+
+def bench_row(m) -> str | None:
+    """The figures of one size of the benchmark's scaling table: the program's CPU time, python's and
+    the ratio of the two, as bench/RESULTS.md gives them."""
+    for row in re.findall(r"^\| ([\d,]+) \|(.*)\|$", source("bench/RESULTS.md"), re.M):
+        cells = [c.strip() for c in row[1].split("|")]
+        if row[0] == m[1]:
+            want = (cells[0].removesuffix(" ms"), cells[5].split()[0], cells[4].removesuffix(" ms"))
+            return None if (m[2], m[3], m[4]) == want else f"bench/RESULTS.md gives {want}"
+    return f"bench/RESULTS.md has no row for {m[1]} distinct values"
+
+
+def lists_suites(m) -> str | None:
+    return suites_listed(m[1])
+
+
+@functools.cache
+def suites_listed(command: str) -> str | None:
+    """A ctest command that lists the suites: it runs none, and names as many as the build has."""
+    words = shlex.split(command)
+    if not {"-N", "--show-only"} & set(words):
+        return "it runs the suites rather than list them"
+    shown = subprocess.run(words, cwd=TOP, capture_output=True, text=True)
+    every = subprocess.run(["ctest", "--test-dir", BUILD, "--show-only=json-v1"], capture_output=True, text=True)
+    count = len(json.loads(every.stdout)["tests"]) if every.returncode == 0 else None
+    if shown.returncode != 0 or f"Total Tests: {count}\n" not in shown.stdout:
+        return f"it does not list the {count} suites: {shown.stdout[-200:]!r}{shown.stderr[-200:]!r}"
+    return None
+
+
+NUMBER_WORDS = "zero one two three four five six seven eight nine ten eleven twelve".split()
+
+
 def readme_problems(text: str) -> list[str]:
     where = "README.md"
     found = readme_examples(text)
+    recipes = [t for t in found if RUNS_PARALLEL.search(t[0])]
+    found = [t for t in found if t not in recipes]
     problems = example_problems(found, where)
     problems += [f"{where}: the example {c!r} does not run min-removals" for c, _ in found if not RUNS.search(c)]
+    # The recipes run in a folder of the batch files that test_docs.ParallelRecipes makes and runs them on.
+    for command, lines in recipes:
+        shown, _ = recipe_run(command)
+        if shown != lines:
+            problems.append(f"{where}: the recipe {command!r} shows {lines!r}, runs on the batch files as {shown!r}")
+        if not re.search(r" min-removals ", command):
+            problems.append(f"{where}: the recipe {command!r} runs no min-removals")
+    names, failing, failed = batch_facts()
+    recipe = recipes[0][0] if recipes else ""
+    glob = re.search(r" ::: (\S+)", recipe)
+    written = re.search(r" > (\S+)$", recipe)
     found = re.search(r"^## Exit status and messages\n\n(.*?)\n\n", text, re.S | re.M)
     problems += status_problems(" ".join(found[1].split()) if found else "", where)
     build = os.path.relpath(os.path.dirname(os.path.abspath(EXE)), TOP)
@@ -485,9 +569,24 @@ def readme_problems(text: str) -> list[str]:
             (r"the shell gives status (\d+)", str(128 + signal.SIGPIPE)),
             (r"it is\s+a write error: `([^`]+)`, status (\d+)", (reason, str(status))),
             (r'export PATH="\$PWD/([^:"]+):\$PATH"', build),
+            (r"CXX=clang\+\+-(\d+) ", least("Clang")),
+            (
+                r"at ([\d,]+) distinct values the program took (\d+) ms of CPU time, (\S+) times the (\d+) ms of",
+                bench_row,
+            ),
+            (r"`(ctest [^`]+)`\s+lists every suite", lists_suites),
+            (r"Here `([^`]+)` holds (\w+) files", (glob and os.path.dirname(glob[1]) + "/", NUMBER_WORDS[len(names)])),
+            (
+                r"and the last, (\S+), has an",
+                failing[-1] if failing == names[-1:] else f"not the last alone: {failing}",
+            ),
+            (r"^(\S+) then holds each file's answers, (\S+)'s up to the fault", (written and written[1], *failing)),
+            (r"the number of runs that failed, here (\d+)\.", str(recipe_run(recipe)[1] if recipe else None)),
         ],
         where,
     )
+    if recipe and recipe_run(recipe)[1] != failed:
+        problems.append(f"{where}: the recipe gives status {recipe_run(recipe)[1]}, with {failed} runs failed")
     for kind, _, piece in readme_spans(text):
         if kind == "command":
             problems += command_problems(piece)
@@ -495,14 +594,16 @@ def readme_problems(text: str) -> list[str]:
         problems += syntax_problems(block)
     for token in spans(text, readme_spans):
         if token.kind == "path" and token.text not in README_NOT_A_FILE and not token.text.endswith(".deb"):
-            problems += path_problems(token.text, [TOP, "install", "/"], where)
+            # The batch files are the ones the recipe runs on.
+            roots = [TOP, "install", "/", recipe_folder_made(), os.path.join(recipe_folder_made(), "batches")]
+            problems += path_problems(token.text, roots, where)
     return problems
 
 
 # Paths that name no file of the project's on purpose: each is held by the check named.
 README_NOT_A_FILE = {
-    "batches/*.txt": "the user's own batch files: the recipe's run, test_docs.ParallelRecipes.test_readme_recipe",
-    "answers.txt": "the recipe's output, named by the user: the recipe's run, test_docs.ParallelRecipes",
+    "batches/*.txt": "the user's own batch files: the recipe's run on the batch files test_docs.ParallelRecipes makes",
+    "answers.txt": "the recipe's output, named by the user: the recipe's run, and the sentence held to its > file",
 }
 
 CIN = "names the C++ expression whose reading the program follows: the tables hold the reading, not its name"
@@ -547,10 +648,11 @@ def manual_spans(text: str):
 
 
 def manual_runs(text: str, offset: int) -> bool:
-    """Whether an offset lies in the command of an example that the checks run (not parallel's recipes,
-    which test_docs runs)."""
+    """Whether an offset lies in the command of an example that the checks run (not the recipe for
+    several machines, which test_docs runs on a stand-in)."""
     return any(
-        k == "command" and s <= offset < s + len(p) and not RUNS_PARALLEL.search(p) for k, s, p in manual_spans(text)
+        k == "command" and s <= offset < s + len(p) and not (RUNS_PARALLEL.search(p) and "--sshlogin" in p)
+        for k, s, p in manual_spans(text)
     )
 
 
@@ -614,6 +716,20 @@ def manual_problems(text: str) -> list[str]:
         for c, _ in transcripts(lines, (PROMPT,), continued=True)
         if RUNS_PARALLEL.search(c) and not re.search(r" ::: \S+$", c)
     ]
+    # The recipe for one machine runs on the batch files of test_docs.ParallelRecipes.
+    recipes = [
+        t
+        for t in transcripts(lines, (PROMPT,), continued=True)
+        if RUNS_PARALLEL.search(t[0]) and "--sshlogin" not in t[0]
+    ]
+    for command, want in recipes:
+        shown, _ = recipe_run(command)
+        if shown != want:
+            problems.append(f"{where}: the recipe {command!r} shows {want!r}, runs on the batch files as {shown!r}")
+    glob = re.search(r" ::: (\S+)$", recipes[0][0]) if recipes else None
+    _, failing, _ = batch_facts()
+    malformed = [os.path.join(os.path.dirname(glob[1]), n) for n in failing] if glob else None
+    problems += fact_problems(text, [(r"^\.Pa (\S+)\nis here:$", malformed and malformed[-1])], where)
     starts = [(s, p) for k, s, p in manual_spans(text) if k == "command"]
     problems += [
         f"{where}: {p!r} runs neither min-removals nor parallel"
@@ -652,7 +768,7 @@ def manual_problems(text: str) -> list[str]:
             (r"runs (\d+) at a time", sshlogin and sshlogin[1]),
             (r"(\d+) when every batch was answered", str(parallel_status(0))),
             (r"(\d+) when more than (\d+) failed", parallel_problems),
-            (r"^\.Pa (\S+)\nto\n\.Pa (\S+) :", recipe_names(text)),
+            (r"^\.Pa (\S+)\nto\n\.Pa (\S+) ;", recipe_names(text)),
             (r"given\n\.Pa (\S+) ,\nparallel would make\n\.Pa (\S+)\n", recipe_folder(text)),
         ],
         where,
@@ -909,8 +1025,8 @@ def windows_problems(text: str) -> list[str]:
             (r"^one value occurs \((\d+) for a test case without values\)", answer(b"1 0")[0].strip()),
             (r"two more input files, (.+?) and (.+?), for", tuple(batches)),
             (r"the message says the test\s+count is (not a [a-z ]+?)\)", re.search(r"test count: (.*?):", bom)[1]),
-            (r"here (.+?) and Enter are typed, a batch", typed_of(found, 0)),
-            (r"one test case with the values (\d+)\s+and (\d+):", typed_values(typed_of(found, 0))),
+            (r"here (.+?) and Enter are typed: a batch", typed_of(found, 0)),
+            (r"of one test case, the values (\d+) and (\d+):", typed_values(typed_of(found, 0))),
             (r"with status (\d+)\. Here", str(answer(b"2 1 5")[2])),
             (r"Here (.+?) is typed and answered", typed_of(found, 1)),
         ],
@@ -1019,35 +1135,62 @@ def archive_problem(m) -> str | None:
     return debian_problem((None, upstream(debian_version(m[2])).split("+")[0], m[2], m[3]))
 
 
+# The sections of the notices that the checks below read: a section they do not know fails, by its heading.
+NOTICES_SECTIONS = ["Running min-removals with a modified GNU C Library"]
+
+
+def library_problem(m) -> str | None:
+    """A library's entry: its version is the upstream one of each Debian package its files are from, and
+    its copyright and licence are that package's copyright file, in the notices' folder."""
+    packages = re.findall(r"\(Debian package (\S+) \S+\)", m[3])
+    versions = {upstream(debian_version(p)).split("+")[0] for p in packages}
+    if not packages or versions != {m[2]}:
+        return f"its files' packages {packages} give {versions}"
+    try:
+        with open(os.path.join(BUILD, "third-party", m[4]), "rb") as f:
+            given = f.read()
+    except OSError:
+        return f"no file {m[4]} in the notices' folder"
+    with open(f"/usr/share/doc/{packages[0]}/copyright", "rb") as f:
+        if f.read() != given:
+            return f"{m[4]} is not {packages[0]}'s copyright file"
+    return None
+
+
 def notices_problems(text: str) -> list[str]:
     where = "the tarball's notices"
-    prefix = re.search(r"for example\s+(/\S+)", text)
-    lib = prefix and prefix[1] + "/lib"
+    prefix = re.search(r"for example\s+(/[^\s,]+)", text)
+    # Where the static program's link looks in the prefix named to it.
+    variable = declared("src/CMakeLists.txt", r'set\((\w+) "" CACHE PATH "Where a GNU C Library')
+    libdir = declared("src/CMakeLists.txt", rf'"-L\$\{{{variable}\}}(/\w+)"')
+    lib = prefix and prefix[1] + libdir
     lgpl = os.path.join(BUILD, "third-party", "LGPL-2.1")
     with open(lgpl) as f:
         lgpl_version = re.search(r"Version (\S+),", f.read())[1]
     steps = [int(n) for n in re.findall(r"^(\d+)\. ", text, re.M)]
     problems = [] if steps == list(range(1, len(steps) + 1)) else [f"{where}: the steps are numbered {steps}"]
+    lines = text.splitlines()
+    headings = [lines[i] for i in range(1, len(lines) - 1) if lines[i] and re.fullmatch(r"-+", lines[i + 1])]
+    problems += [f"{where}: the section {h!r} is one no check reads" for h in headings if h not in NOTICES_SECTIONS]
+    problems += [f"{where}: no section {h!r}" for h in NOTICES_SECTIONS if h not in headings]
     problems += fact_problems(
         text,
         [
             (r"^Third-party code in min-removals (\S+)$", cache_value("CMAKE_PROJECT_VERSION")),
-            (r"the source of min-removals (\S+), build", cache_value("CMAKE_PROJECT_VERSION")),
-            (r"^- the GNU C Library (\S+), from\n +libc\.a \(Debian package (\S+) (\S+)\)$", debian_problem),
+            (r"the source of min-removals (\S+) \(", cache_value("CMAKE_PROJECT_VERSION")),
+            (r"^- the (.+?) (\S+), from\n((?:\x20{4}.*\n)+)  copyright and licence: (\S+)$", library_problem),
             (r"^The GNU C Library (\S+) \(Debian package (\S+) (\S+)\)", debian_problem),
             (r"Build your modified GNU C Library (\S+) and", upstream(debian_version("libc6-dev")).split("+")[0]),
-            (r"libgcc\) (\S+), from\n +libstdc\+\+\.a \(Debian package (\S+) (\S+)\)", debian_problem),
-            (
-                r"^ +(lib\S+\.a) \(Debian package (\S+) (\S+)\)",
-                lambda m: debian_problem((None, upstream(debian_version(m[2])).split("+")[0], m[2], m[3])),
-            ),
-            (r"version (\S+) or later; its full text\nis LGPL-(\S+), in this folder", (lgpl_version, lgpl_version)),
+            (r"^\x20{4}(\S+\.[ao]) \(Debian package (\S+) (\S+)\),?$", archive_problem),
+            (r"version (\S+) or later; its full text is LGPL-(\S+), in this folder", (lgpl_version, lgpl_version)),
             (r"needs CMake\s+(\S+) or later", declared("CMakeLists.txt", r"cmake_minimum_required\(VERSION (\S+)\)")),
-            (r"gives (/\S+)/libc\.a and", lib),
-            (r'"-B(\S+) -L(\S+)"', (lib, lib)),
+            (r"gives (/\S+)/libc\.a,", lib),
+            (r"beside it, and (/\S+)/include\.", prefix and prefix[1]),
+            (r"files taken from PREFIX(/\S+) before", libdir),
+            (r"^ +cmake --preset \S+ -D(\w+)=(\S+)$", (variable, prefix and prefix[1])),
             (r"^(\S+) is linked statically", cache_value("CMAKE_INSTALL_BINDIR") + "/min-removals"),
             (r"^3\. (\S+) is this program", os.path.relpath(os.path.join(BUILD, "static", "min-removals"), TOP)),
-            (r"with, (\S+), telling", os.path.basename(BUILD)),
+            (r"built\s+with, (\S+), naming", os.path.basename(BUILD)),
         ],
         where,
     )
@@ -1066,7 +1209,7 @@ def notices_problems(text: str) -> list[str]:
 
 
 NOTICES_NOT_HELD = {
-    ("`make install` into it", "make install"): "the GNU C Library's own build: nothing here builds it",
+    ("its `make install`", "make install"): "the GNU C Library's own build: nothing here builds it",
 }
 
 # Each document the rule holds: its path, where its commands and messages are, its checks, where its

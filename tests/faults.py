@@ -620,6 +620,43 @@ ROWS = [
         Test("test_documents.Documents.test_each_document_passes_its_checks", "doc/README-windows.txt"),
     ),
     row(
+        "the documents' rule comparing a recipe's shown lines but its first",
+        "tests/documents.py",
+        "        if shown != lines:\n",
+        "        if shown[1:] != lines[1:]:\n",
+        Test("test_documents.Documents.test_every_change_the_rule_makes_fails_a_check", "README.md"),
+    ),
+    row(
+        "the documents' rule reading the benchmark's ratio from the wrong column",
+        "tests/documents.py",
+        "cells[5].split()[0]",
+        "cells[3].split()[0]",
+        Test("test_documents.Documents.test_each_document_passes_its_checks", "README.md"),
+    ),
+    row(
+        "the documents' rule not holding a library's version to its packages",
+        "tests/documents.py",
+        "    if not packages or versions != {m[2]}:\n",
+        "    if not packages:\n",
+        Test(
+            "test_documents.Documents.test_every_change_the_rule_makes_fails_a_check",
+            "build/release/third-party/README",
+            from_build=True,
+        ),
+    ),
+    row(
+        "the tarball's notices given a section that the documents' rule does not read",
+        "doc/third-party-unix.in",
+        "\n\nRunning min-removals with a modified GNU C Library\n",
+        "\n\nWhere the source is\n-------------------\n\nBeside this tarball."
+        "\n\nRunning min-removals with a modified GNU C Library\n",
+        Test(
+            "test_documents.Documents.test_each_document_passes_its_checks",
+            "build/release/third-party/README",
+            from_build=True,
+        ),
+    ),
+    row(
         "the documents' rule listing a token the README no longer has",
         "README.md",
         "as\n`head -1` does",

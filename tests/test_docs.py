@@ -601,6 +601,20 @@ def as_a_terminal_shows(text: str) -> list[str]:
     return [line.expandtabs() for line in text.splitlines()]
 
 
+@functools.cache
+def batch_files() -> dict[str, bytes]:
+    """The recipes' batch files by name, in order: the first far larger than the rest, the last malformed
+    (README.md's example of a recipe is run on them too)."""
+    batches = {}
+    for i in range(1, 7):
+        rng = random.Random(i)
+        n = 400000 if i == 1 else 1000 * i
+        cases = ["%d\n%s\n" % (n, " ".join(map(str, rng.choices(range(-30, 30), k=n)))) for _ in range(3)]
+        batches[f"b{i}.txt"] = ("3\n" + "".join(cases)).encode()
+    batches["b7.txt"] = b"2\n1 5\n2 7 x\n"
+    return batches
+
+
 @native_only
 @needs_mandoc
 @skip_if(
@@ -614,13 +628,7 @@ class ParallelRecipes(ProgramTest):
 
     @classmethod
     def setUpClass(cls):
-        cls.batches = {}
-        for i in range(1, 7):
-            rng = random.Random(i)
-            n = 400000 if i == 1 else 1000 * i
-            cases = ["%d\n%s\n" % (n, " ".join(map(str, rng.choices(range(-30, 30), k=n)))) for _ in range(3)]
-            cls.batches[f"b{i}.txt"] = ("3\n" + "".join(cases)).encode()
-        cls.batches["b7.txt"] = b"2\n1 5\n2 7 x\n"
+        cls.batches = batch_files()
         cls.alone = {name: run(data, source="file") for name, data in cls.batches.items()}
         cls.failed = sum(result.status != 0 for result in cls.alone.values())
         if cls.failed != 1:
