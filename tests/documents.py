@@ -18,6 +18,7 @@ DOCUMENTS, at the end, names its checks."""
 import atexit
 import bisect
 import functools
+import hashlib
 import json
 import os
 import re
@@ -575,6 +576,7 @@ def readme_problems(text: str) -> list[str]:
                 bench_row,
             ),
             (r"`(ctest [^`]+)`\s+lists every suite", lists_suites),
+            (r"fetches glibc's source with `([^`]+)`", declared("cmake/Companion.cmake", r"COMMAND (apt-get \S+) ")),
             (r"Here `([^`]+)` holds (\w+) files", (glob and os.path.dirname(glob[1]) + "/", NUMBER_WORDS[len(names)])),
             (
                 r"and the last, (\S+), has an",
@@ -699,6 +701,19 @@ def readme_txt_headings() -> set[str]:
     return {lines[i] for i in range(len(lines) - 1) if lines[i] and re.fullmatch(r"-+", lines[i + 1])}
 
 
+def notices_pointer(m) -> str | None:
+    """The manual's pointers to the notices: the tarball's as the build installs them, the zip's in its layout."""
+    folder = os.path.join(BUILD, "third-party")
+    installs = re.findall(
+        r'file\(INSTALL DESTINATION "\$\{CMAKE_INSTALL_PREFIX\}/([^"]+)" TYPE DIRECTORY .*FILES "([^"]+)"\)',
+        source_of(BUILD, "cmake_install.cmake"),
+    )
+    tarball = [f"{where}/README" for where, made in installs if os.path.normpath(made) == folder]
+    if [m[1]] != tarball or not os.path.isfile(os.path.join(folder, "README")):
+        return f"the tarball's notices are {tarball}"
+    return None if m[2] in zip_layout() else f"the zip holds no {m[2]}"
+
+
 def manual_problems(text: str) -> list[str]:
     where = "the manual"
     try:
@@ -730,6 +745,9 @@ def manual_problems(text: str) -> list[str]:
     _, failing, _ = batch_facts()
     malformed = [os.path.join(os.path.dirname(glob[1]), n) for n in failing] if glob else None
     problems += fact_problems(text, [(r"^\.Pa (\S+)\nis here:$", malformed and malformed[-1])], where)
+    problems += fact_problems(
+        text, [(r"^\.Pa (\S+)\nin the tarball and\n\.Pa (\S+)\nin the zip\.$", notices_pointer)], where
+    )
     starts = [(s, p) for k, s, p in manual_spans(text) if k == "command"]
     problems += [
         f"{where}: {p!r} runs neither min-removals nor parallel"
@@ -1136,7 +1154,72 @@ def archive_problem(m) -> str | None:
 
 
 # The sections of the notices that the checks below read: a section they do not know fails, by its heading.
-NOTICES_SECTIONS = ["Running min-removals with a modified GNU C Library"]
+NOTICES_SECTIONS = ["Source", "Running min-removals with a modified GNU C Library"]
+
+
+def source_of(folder: str, name: str) -> str:
+    with open(os.path.join(folder, name)) as f:
+        return f.read()
+
+
+@functools.cache
+def companion() -> tuple[str, str, tuple[str, ...]]:
+    """The source companion the build names (its cache), as made: its file name, its sha256 (empty where
+    it was not made) and its members."""
+    package = re.search(r'^set\(CPACK_PACKAGE_FILE_NAME "([^"]+)"\)', source_of(BUILD, "CPackConfig.cmake"), re.M)[1]
+    path = os.path.join(BUILD, f"{package}-source.tar")  # beside the tarball, named after it
+    if not os.path.isfile(path):
+        return os.path.basename(path), "", ()
+    with open(path, "rb") as f:
+        digest = hashlib.sha256(f.read()).hexdigest()
+    listed = subprocess.run(["tar", "--list", "--file", path], capture_output=True, text=True, check=True)
+    return os.path.basename(path), digest, tuple(listed.stdout.splitlines())
+
+
+def companion_problems(text: str, where: str) -> list[str]:
+    """The Source section: the companion it names is the one made beside the tarball, with its sha256; the
+    folders and files it says the companion holds are the companion's members; the licence's section it
+    cites offers the source from the same place."""
+    name, digest, members = companion()
+    found = re.search(r"^Source\n-+\n(.*?)(?=\n\S[^\n]*\n-+\n|\Z)", text, re.M | re.S)
+    if not found:
+        return []  # the sections' check says so
+    section = found[1]
+    if not digest:
+        said = re.search(r"made without its source companion,\s+(\S+)\s", section)
+        return [] if said and said[1] == name else [f"{where}: the Source section names no companion {name}"]
+    problems = []
+    said = re.search(r"\n\n {4}(\S+)\n {4}sha256 (\S+)\n", section)
+    if not said or (said[1], said[2]) != (name, digest):
+        problems.append(f"{where}: the Source section does not name {name} with its sha256 {digest}")
+    top = re.search(r"It holds, under (\S+)/:", section)
+    if not top or any(not m.startswith(top[1] + "/") for m in members):
+        problems.append(f"{where}: the companion's members are not all under {top and top[1]}/")
+        return problems
+    folders = re.findall(r"^ {2}(\S+)/$", section, re.M)
+    for folder in folders:
+        if not any(m.startswith(f"{top[1]}/{folder}/") for m in members):
+            problems.append(f"{where}: the companion holds no folder {folder}/")
+    listed = re.findall(r"^ {8}(\S+)$", section, re.M)
+    glibc = sorted(m.rsplit("/", 1)[1] for m in members if m.startswith(f"{top[1]}/glibc/") and not m.endswith("/"))
+    if sorted(listed) != glibc:
+        problems.append(f"{where}: the files listed, {listed}, are not the companion's glibc/ files, {glibc}")
+    version = re.search(r"the source of min-removals (\S+), from which\s+(\S+)\s+builds", section)
+    if not version or version[1] != cache_value("CMAKE_PROJECT_VERSION"):
+        problems.append(f"{where}: the Source section names another version of min-removals than the build's")
+    program = cache_value("CMAKE_INSTALL_BINDIR") + "/min-removals"
+    named = re.search(r"The complete source of (\S+) is", section)
+    if not named or not version or {named[1], version[2]} != {program}:
+        problems.append(f"{where}: the Source section names another program than {program}")
+    cited = re.search(r"\(LGPL-(\S+) section (\d+)\((\w)\)\)", section)
+    with open(os.path.join(BUILD, "third-party", "LGPL-2.1")) as f:
+        licence = " ".join(f.read().split())
+    clause = cited and re.search(rf" {cited[2]}\. .*? {cited[3]}\) (.*?) [a-e]\) ", licence)
+    if not cited or cited[1] != re.search(r"Version (\S+),", licence)[1] or not clause:
+        problems.append(f"{where}: the licence's section it cites is not in LGPL-2.1")
+    elif "from the same place" not in clause[1]:
+        problems.append(f"{where}: LGPL-2.1 section {cited[2]}({cited[3]}) is not the offer from the same place")
+    return problems
 
 
 def library_problem(m) -> str | None:
@@ -1205,7 +1288,7 @@ def notices_problems(text: str) -> list[str]:
         problems.append(f"{where}: the programs it names are not built")
     for kind, _, piece in notices_spans(text):
         problems += command_problems(piece)
-    return problems
+    return problems + companion_problems(text, where)
 
 
 NOTICES_NOT_HELD = {
