@@ -335,7 +335,15 @@ class WindowsReadme(StatusTest):
 
 def suites(command: str) -> dict[str, set[str]]:
     """The suites a ctest command (run from the top folder) would run, each with its labels."""
-    done = subprocess.run([*shlex.split(command), "--show-only=json-v1"], cwd=TOP, capture_output=True, text=True)
+    # A test preset's JUnit file would be written even for a listing, over the verdicts CI reads: elsewhere.
+    with tempfile.TemporaryDirectory() as scratch:
+        junit = os.path.join(scratch, "junit.xml")
+        done = subprocess.run(
+            [*shlex.split(command), "--show-only=json-v1", "--output-junit", junit],
+            cwd=TOP,
+            capture_output=True,
+            text=True,
+        )
     if done.returncode != 0:
         raise AssertionError(f"{command} failed:\n{done.stdout}{done.stderr}")
     return {
