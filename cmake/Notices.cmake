@@ -362,6 +362,7 @@ add_custom_target(notices ALL DEPENDS "${readme}")
 # The source companion, once made, is named in the notice (cmake/Companion.cmake).
 if(TARGET companion)
   add_custom_command(TARGET companion POST_BUILD COMMAND ${notices_command} VERBATIM)
+  add_dependencies(companion notices) # which reads the map the program's link writes
 endif()
 install(
   DIRECTORY "${folder}/"

@@ -1106,6 +1106,13 @@ ROWS = [
         Test("test_harness.Outcomes.test_each_way_a_process_ends_is_seen_as_it_was", "one ended by a signal"),
     ),
     row(
+        "a run killed by SIGKILL of its own taken for a hang the bound stopped",
+        "tests/harness.py",
+        "    return killed.is_set() and proc.returncode == -signal.SIGKILL\n",
+        "    return proc.returncode == -signal.SIGKILL\n",
+        Test("test_harness.Outcomes.test_each_way_a_process_ends_is_seen_as_it_was", "one killed, not by the bound"),
+    ),
+    row(
         "a run's input never closed",
         "tests/harness.py",
         "                proc.stdin.close()\n",
@@ -1442,6 +1449,34 @@ ROWS = [
         'list(JOIN glibc "\\n" text)',
         'list(JOIN dsc "\\n" text)',
         Test("test_package.Companion.test_it_holds_the_glibc_source_package_of_the_library_linked_in"),
+    ),
+    row(
+        "companion: a kept download that is not the .dsc's file packed all the same",
+        "cmake/Companion.cmake",
+        'not ${want})")\n          return()\n',
+        'not ${want})")\n',
+        Test("test_package.Companion.test_it_is_the_same_made_from_another_copy_of_the_tree"),
+    ),
+    row(
+        "companion: the build folder of a tree without .git packed as its source",
+        "cmake/Companion.cmake",
+        'list(FILTER listed EXCLUDE REGEX "^(build|\\\\.git)/")',
+        'list(FILTER listed EXCLUDE REGEX "^(\\\\.git)/")',
+        Test("test_package.Companion.test_it_is_the_same_made_from_another_copy_of_the_tree"),
+    ),
+    row(
+        "tarball: the notices readable by their owner and group alone",
+        "cmake/Notices.cmake",
+        "FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ",
+        "FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ",
+        Test("test_package.Package.test_the_tarball_holds_the_debs_files"),
+    ),
+    row(
+        "tarball README: its command giving the program its input as an argument",
+        "doc/README-unix.in",
+        "    bin/min-removals < input.txt\n",
+        "    bin/min-removals input.txt\n",
+        Test("test_package.Package.test_the_tarballs_readme_says_where_each_document_is"),
     ),
     row(
         "companion: the project's tests left out",

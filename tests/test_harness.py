@@ -71,6 +71,8 @@ class Outcomes(ProgramTest):
         cases = [
             ("an exit with a status of its own", "echo 1; exit 3", b"", "pipe", ("1\n", "", 3)),
             ("one ended by a signal", "echo 1; kill -SEGV $$", b"", "pipe", ("1\n", "", -signal.SIGSEGV)),
+            # The signal the harness stops a hung run with, sent by no bound: a kill, not a hang.
+            ("one killed, not by the bound", "echo 1; kill -KILL $$", b"", "pipe", ("1\n", "", -signal.SIGKILL)),
             (
                 "one that reads to the end of its input",
                 "cat; echo end >&2",

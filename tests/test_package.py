@@ -189,6 +189,10 @@ class Package(ProgramTest, NoticeChecks):
             names = [m.name for m in archive.getmembers()]
             outside = [n for n in names if n != self.top and not n.startswith(self.top + "/")]
             self.assertEqual(outside, [], f"not under {self.top}/")
+            # Every member, the tarball's own files too, readable by all: a folder or program 0755, else 0644.
+            for member in archive.getmembers():
+                with self.subTest(member.name):
+                    self.assertIn(oct(member.mode), (oct(0o644), oct(0o755)))
             # The notices of the libraries linked into the static program, and the README at the top, are
             # the tarball's alone; its copyright, which says what else its program holds, its own.
             ours = [p for p in self.tarball_files if not p.startswith(NOTICES) and p != "README"]
@@ -213,6 +217,14 @@ class Package(ProgramTest, NoticeChecks):
                 self.assertIn(path, self.tarball_files)
         documents = {PROGRAM, "share/man/man1/min-removals.1.gz", COPYRIGHT, NOTICES + "README"}
         self.assertLessEqual(documents, set(named), readme)
+        # Its one command runs the program on a file of input, given on standard input; run so, the
+        # program answers the example.
+        (command,) = re.findall(r"^    (\S+ .*)$", readme, re.M)  # the companion alone has no space
+        self.assertRegex(command, rf"^{re.escape(PROGRAM)} < \S+$")
+        with open(SAMPLE, "rb") as f:
+            sample = f.read()
+        shipped = run(sample, program=self.tarball_program)
+        self.assertEqual((shipped.status, shipped.stderr, shipped.stdout.count("\n")), (0, "", int(sample.split()[0])))
         self.assertRegex(readme, rf"\n +{re.escape(os.path.basename(companion(self.tarball)))}\n")
 
     def test_the_tarballs_copyright_says_what_else_its_program_holds(self):
@@ -491,7 +503,8 @@ class Companion(ProgramTest):
 
     def test_it_is_the_same_made_from_another_copy_of_the_tree(self):
         # The build's own command for it, run on a copy of the tracked files written now (the clock's
-        # times), with the modes a umask of 002 leaves, and no .git, at the packages' time: the same bytes.
+        # times), with the modes a umask of 002 leaves, no .git and a build folder of its own, at the
+        # packages' time, keeping its downloads apart, one of them spoiled: the same bytes.
         (command,) = [
             c for c in output("ninja", "-C", BUILD, "-t", "commands", "companion").splitlines() if "-DSOURCE=" in c
         ]
@@ -506,11 +519,19 @@ class Companion(ProgramTest):
                 shutil.copyfile(os.path.join(SOURCE, path), os.path.join(tree, path))
                 executable = os.stat(os.path.join(SOURCE, path)).st_mode & 0o100
                 os.chmod(os.path.join(tree, path), 0o775 if executable else 0o664)
+        os.makedirs(os.path.join(tree, "build"))
+        with open(os.path.join(tree, "build", "CMakeCache.txt"), "w") as f:
+            f.write("# a build in the unpacked tree, which its source is not\n")
         made = os.path.join(work, os.path.basename(self.path))
-        argv = [
-            f"-DSOURCE={tree}" if a.startswith("-DSOURCE=") else f"-DOUTPUT={made}" if a.startswith("-DOUTPUT=") else a
-            for a in argv
-        ]
+        (kept,) = [a.split("=", 1)[1] for a in argv if a.startswith("-DDOWNLOADS=")]
+        downloads = os.path.join(work, "downloads")
+        shutil.copytree(kept, downloads)
+        if self.part("glibc"):
+            (spoiled,) = glob.glob(os.path.join(downloads, "*.debian.tar.*"))
+            with open(spoiled, "ab") as f:
+                f.write(b"\0")  # a download cut or grown: fetched again, never packed
+        given = {"-DSOURCE=": tree, "-DOUTPUT=": made, "-DDOWNLOADS=": downloads}
+        argv = [next((k + v for k, v in given.items() if a.startswith(k)), a) for a in argv]
         with tarfile.open(self.tarball) as archive:
             (when,) = {m.mtime for m in archive.getmembers()}
         output(*argv, env={**os.environ, "SOURCE_DATE_EPOCH": str(when)})
