@@ -1526,10 +1526,11 @@ ROWS = [
         Test("test_package.Companion.test_the_tarballs_notice_names_it_with_its_sha256"),
     ),
     row(
+        # The build goes on without the companion (offline): a row that broke it would fail there first.
         "companion: a notice made without it written as if it were there",
         "cmake/Notices.cmake",
-        'if(EXISTS "${COMPANION}")',
-        'if(NOT COMPANION STREQUAL "")',
+        "          [[This tarball was made without its source companion,\n",
+        "          [[The source of bin/min-removals is distributed beside this tarball,\n",
         Test("test_package.Package.test_a_notice_made_without_the_companion_says_so"),
     ),
     row(
