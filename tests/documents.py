@@ -1042,7 +1042,7 @@ def windows_problems(text: str) -> list[str]:
             (r"for (\d+)-bit Windows", {"x86_64": "64", "aarch64": "64", "i686": "32"}.get(processor)),
             (r"^one value occurs \((\d+) for a test case without values\)", answer(b"1 0")[0].strip()),
             (r"two more input files, (.+?) and (.+?), for", tuple(batches)),
-            (r"the message says the test\s+count is (not a [a-z ]+?)\)", re.search(r"test count: (.*?):", bom)[1]),
+            (r"the message says the test\s+count is (not [a-z ]+?)\)", re.search(r"test count: (.*?):", bom)[1]),
             (r"here (.+?) and Enter are typed: a batch", typed_of(found, 0)),
             (r"of one test case, the values (\d+) and (\d+):", typed_values(typed_of(found, 0))),
             (r"with status (\d+)\. Here", str(answer(b"2 1 5")[2])),
