@@ -1585,6 +1585,13 @@ ROWS = [
         ),
     ),
     row(
+        "notices (zip): the rule's check of each file's Debian package left out",
+        "tests/test_zip.py",
+        "        if linked_by_cross(m[1]) != m[2] or documents.debian_version(m[2]) != m[3]:\n",
+        "        if False:\n",
+        Test("test_zip.Zip.test_every_change_the_rule_makes_to_the_notice_fails_a_check", preset="windows"),
+    ),
+    row(
         "notices (zip): the manual pointing to a section README.txt lacks",
         "doc/min-removals.1",
         ".Dq Many input files",

@@ -31,6 +31,7 @@ import termios
 import time
 import zipfile
 
+import documents
 from builds import file_api
 from harness import BOUND, EMULATOR, PATIENCE, WINDOWS, ProgramTest, skip_if
 from packages import NoticeChecks
@@ -98,6 +99,70 @@ LINKED_IN = [
 NOTICES = "third-party/"
 
 
+def machine_bits(exe: bytes) -> str:
+    """The width of the machine a Windows program is for, from its PE header (x86-64's 0x8664: 64)."""
+    header = int.from_bytes(exe[0x3C:0x40], "little")
+    return {0x8664: "64", 0x014C: "32", 0xAA64: "64"}.get(int.from_bytes(exe[header + 4 : header + 6], "little"), "?")
+
+
+@functools.cache
+def linked_by_cross(name: str) -> str | None:
+    """The Debian package of the file the cross compiler links by that name, or None where it has none."""
+    found = subprocess.run([compiler("CXX"), f"-print-file-name={name}"], capture_output=True, text=True).stdout
+    if not os.path.isabs(found.strip()):
+        return None
+    owner = subprocess.run(["dpkg", "-S", os.path.realpath(found.strip())], capture_output=True, text=True)
+    return owner.stdout.split(":")[0] if owner.returncode == 0 else None
+
+
+def zip_notice_problems(text: str) -> list[str]:
+    """What is wrong with the zip's notice, each figure and path held to where it comes from: the project's
+    version, the .exe's machine and place, the zip's files, and the Debian packages the cross compiler
+    links each file from, with their versions and copyright files."""
+    notices = {
+        n.removeprefix(f"{top()}/{NOTICES}"): b for n, b in members().items() if n.startswith(f"{top()}/{NOTICES}")
+    }
+    exe = "bin/min-removals.exe"
+
+    def library(m) -> str | None:
+        packages = re.findall(r"\(Debian package (\S+) \S+\)", m[3])
+        versions = {documents.upstream(documents.debian_version(p)) for p in packages}
+        if not packages or versions != {m[2]}:
+            return f"its files' packages {packages} give {versions}"
+        with open(f"/usr/share/doc/{packages[0]}/copyright", "rb") as f:
+            if notices.get(m[4], b"").replace(b"\r\n", b"\n") != f.read():
+                return f"{m[4]} is not {packages[0]}'s copyright file"
+        return None
+
+    def linked(m) -> str | None:
+        if linked_by_cross(m[1]) != m[2] or documents.debian_version(m[2]) != m[3]:
+            return f"the cross compiler links {m[1]} from {linked_by_cross(m[1])}"
+        return None
+
+    def licence(m) -> str | None:
+        return None if os.path.normpath(os.path.join(NOTICES, m[1].replace("\\", "/"))) in names() else "no such file"
+
+    return documents.fact_problems(
+        text,
+        [
+            (r"^Third-party code in min-removals (\S+) for (\d+)-bit Windows$", (version(), machine_bits(member(exe)))),
+            (r"^(\S+) is linked statically", exe.replace("/", "\\")),
+            (r"\(MIT licence: (\S+)\)", licence),
+            (r"^- (.+?) (\S+), from\n((?:\x20{4}.*\n)+)  copyright and licence: (\S+)$", library),
+            (r"^\x20{4}(\S+\.[ao]) \(Debian package (\S+) (\S+)\),?$", linked),
+            (
+                r"under any licence, is in (\S+)\.$",
+                lambda m: None if b"GCC RUNTIME LIBRARY EXCEPTION" in notices.get(m[1], b"") else "no exception there",
+            ),
+        ],
+        "the zip's notice",
+    )
+
+
+def names() -> set[str]:
+    return {n.removeprefix(top() + "/") for n in members()}
+
+
 # A command that reads what is typed: the program with no < and no pipe; and what it writes itself.
 READS_CONSOLE = re.compile(r"bin\\min-removals\.exe(?: [^<>|]*)?")
 WRITTEN = re.compile(r"\d+|min-removals: .*")
@@ -151,6 +216,15 @@ class Zip(ProgramTest, NoticeChecks):
     def test_the_notice_names_every_file_the_exes_link_took(self):
         readme = member(f"{NOTICES}README.txt").decode("utf-8")
         self.check_every_linked_file_is_named(readme, BUILD, file_api(BUILD).artifacts("min-removals")[0])
+
+    def test_every_change_the_rule_makes_to_the_notice_fails_a_check(self):
+        # The documents' rule (documents.py) on the notice as the zip holds it: its checks pass, and each
+        # number and path changed by the rule fails one of them.
+        text = member(f"{NOTICES}README.txt").decode("utf-8").replace(CRLF, "\n")
+        self.assertEqual(zip_notice_problems(text), [])
+        tokens = documents.spans(text, lambda text: iter(()))
+        unheld, rejected, _, _ = documents.held(text, tokens, zip_notice_problems, lambda text, offset: False, {})
+        self.assertEqual(unheld, [], f"of {len(tokens)} tokens' changes, {rejected} fail a check")
 
     def test_the_manuals_pointers_name_sections_of_the_readme(self):
         # A pointer is a quoted name followed by "in README.txt"; a section is a line underlined with dashes.
