@@ -39,17 +39,14 @@ endif()
 set(holders "${CMAKE_MATCH_1}")
 string(REPLACE "\n\n" "\n.\n" text "${CMAKE_MATCH_2}")
 string(REPLACE "\n" "\n " text " ${text}")
+# Both copyright files begin so: the project's own files are Expat.
+string(
+  CONCAT copyright_head "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+         "Upstream-Name: ${PROJECT_NAME}\n\nFiles: *\nCopyright: ${holders}\nLicense: Expat\n")
 file(
   CONFIGURE
   OUTPUT "${PROJECT_BINARY_DIR}/docs/copyright"
-  CONTENT
-    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: ${PROJECT_NAME}
-
-Files: *
-Copyright: ${holders}
-License: Expat
-
+  CONTENT "${copyright_head}
 License: Expat
 ${text}
 "
@@ -69,14 +66,7 @@ if(TARGET min-removals-static)
   file(
     CONFIGURE
     OUTPUT "${PROJECT_BINARY_DIR}/docs/static/copyright"
-    CONTENT
-      "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: ${PROJECT_NAME}
-
-Files: *
-Copyright: ${holders}
-License: Expat
-
+    CONTENT "${copyright_head}
 Files: ${CMAKE_INSTALL_BINDIR}/min-removals
 Copyright: ${holders}
  and the holders of the libraries linked into it
