@@ -119,9 +119,7 @@ def zip_notice_problems(text: str) -> list[str]:
     """What is wrong with the zip's notice, each figure and path held to where it comes from: the project's
     version, the .exe's machine and place, the zip's files, and the Debian packages the cross compiler
     links each file from, with their versions and copyright files."""
-    notices = {
-        n.removeprefix(f"{top()}/{NOTICES}"): b for n, b in members().items() if n.startswith(f"{top()}/{NOTICES}")
-    }
+    folder = notices()
     exe = "bin/min-removals.exe"
 
     def library(m) -> str | None:
@@ -130,7 +128,7 @@ def zip_notice_problems(text: str) -> list[str]:
         if not packages or versions != {m[2]}:
             return f"its files' packages {packages} give {versions}"
         with open(f"/usr/share/doc/{packages[0]}/copyright", "rb") as f:
-            if notices.get(m[4], b"").replace(b"\r\n", b"\n") != f.read():
+            if folder.get(m[4], b"").replace(b"\r\n", b"\n") != f.read():
                 return f"{m[4]} is not {packages[0]}'s copyright file"
         return None
 
@@ -140,7 +138,11 @@ def zip_notice_problems(text: str) -> list[str]:
         return None
 
     def licence(m) -> str | None:
-        return None if os.path.normpath(os.path.join(NOTICES, m[1].replace("\\", "/"))) in names() else "no such file"
+        return (
+            None
+            if os.path.normpath(os.path.join(NOTICES, m[1].replace("\\", "/"))) in member_names()
+            else "no such file"
+        )
 
     return documents.fact_problems(
         text,
@@ -152,15 +154,22 @@ def zip_notice_problems(text: str) -> list[str]:
             (r"^\x20{4}(\S+\.[ao]) \(Debian package (\S+) (\S+)\),?$", linked),
             (
                 r"under any licence, is in (\S+)\.$",
-                lambda m: None if b"GCC RUNTIME LIBRARY EXCEPTION" in notices.get(m[1], b"") else "no exception there",
+                lambda m: None if b"GCC RUNTIME LIBRARY EXCEPTION" in folder.get(m[1], b"") else "no exception there",
             ),
         ],
         "the zip's notice",
     )
 
 
-def names() -> set[str]:
+def member_names() -> set[str]:
+    """Every member by its name under the zip's top folder."""
     return {n.removeprefix(top() + "/") for n in members()}
+
+
+def notices() -> dict[str, bytes]:
+    """The files of the notices' folder, by their names there."""
+    inside = f"{top()}/{NOTICES}"
+    return {n.removeprefix(inside): b for n, b in members().items() if n.startswith(inside) and n != inside}
 
 
 # A command that reads what is typed: the program with no < and no pipe; and what it writes itself.
@@ -194,7 +203,7 @@ class Zip(ProgramTest, NoticeChecks):
         first = lines.index("In this folder") + 2
         last = next(i for i in range(first + 1, len(lines)) if lines[i] and not lines[i].startswith(" "))
         listed = {line.split()[0].replace("\\", "/") for line in lines[first:last] if re.match(r" {4}\S", line)}
-        names = {name.removeprefix(top() + "/") for name in members()}
+        names = member_names()
         for name in sorted(names | listed):
             with self.subTest(name):
                 if name in listed:
@@ -205,13 +214,10 @@ class Zip(ProgramTest, NoticeChecks):
                     )
 
     def test_notices(self):
-        notices = {
-            n.removeprefix(f"{top()}/{NOTICES}"): b for n, b in members().items() if n.startswith(f"{top()}/{NOTICES}")
-        }
-        notices.pop("", None)
-        self.check_notices(member("bin/min-removals.exe"), compiler("CXX"), notices, "README.txt", LINKED_IN, crlf=True)
+        folder = notices()
+        self.check_notices(member("bin/min-removals.exe"), compiler("CXX"), folder, "README.txt", LINKED_IN, crlf=True)
         with self.subTest("the GCC Runtime Library Exception"):
-            self.assertIn(b"GCC RUNTIME LIBRARY EXCEPTION", notices.get("gcc.txt", b""))
+            self.assertIn(b"GCC RUNTIME LIBRARY EXCEPTION", folder.get("gcc.txt", b""))
 
     def test_the_notice_names_every_file_the_exes_link_took(self):
         readme = member(f"{NOTICES}README.txt").decode("utf-8")
